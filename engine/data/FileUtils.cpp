@@ -1,0 +1,238 @@
+#include "engine/data/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+#include "engine/base/Log.h"
+
+namespace ze {
+namespace {
+
+bool statRegular(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string withSlash(std::string p) {
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p;
+}
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils;
+    return instance;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.clear();
+    for (const auto& p : paths) searchPaths_.push_back(withSlash(p));
+    resolved_.clear();
+    reportedMissing_.clear();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string p = withSlash(path);
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), p) != searchPaths_.end()) return;
+    if (front) searchPaths_.insert(searchPaths_.begin(), p);
+    else searchPaths_.push_back(p);
+    resolved_.clear();
+    reportedMissing_.clear();
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    if (isAbsolutePath(filename)) return filename;
+    std::vector<std::string> roots;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = resolved_.find(filename);
+        if (it != resolved_.end()) return it->second;
+        roots = searchPaths_;
+    }
+    for (const auto& root : roots) {
+        std::string candidate = root + filename;
+        if (statRegular(candidate)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            resolved_[filename] = candidate;
+            return candidate;
+        }
+    }
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        first = reportedMissing_.emplace(filename, true).second;
+    }
+    if (first) ZE_LOG("fullPathForFilename: file not found: %s", filename.c_str());
+    return {};
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    if (filename.empty()) return false;
+    if (isAbsolutePath(filename)) return statRegular(filename);
+    std::vector<std::string> roots = getSearchPaths();
+    for (const auto& root : roots)
+        if (statRegular(root + filename)) return true;
+    return false;
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+long FileUtils::getFileSize(const std::string& filename) const {
+    std::string path = isAbsolutePath(filename) ? filename : fullPathForFilename(filename);
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+bool FileUtils::readFile(const std::string& filename, std::string& out) const {
+    out.clear();
+    std::string path = fullPathForFilename(filename);
+    if (path.empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
+std::string FileUtils::getDataFromFile(const std::string& filename) const {
+    std::string out;
+    if (!readFile(filename, out) && !filename.empty())
+        ZE_LOG("getDataFromFile: cannot read %s", filename.c_str());
+    return out;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = withSlash(path);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string p;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        p = writablePath_;
+    }
+    if (p.empty()) {
+        const char* home = std::getenv("HOME");
+        p = withSlash(std::string(home && *home ? home : "/tmp") + "/.local/share/zoo");
+    }
+    if (!isDirectoryExist(p)) createDirectory(p);
+    return p;
+}
+
+bool FileUtils::writeFile(const std::string& path, const std::string& bytes) const {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        ZE_LOG("writeFile: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) ZE_LOG("writeFile: cannot write %s", path.c_str());
+    return ok;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    std::string partial;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t slash = path.find('/', i);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && !isDirectoryExist(partial)) {
+            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                ZE_LOG("createDirectory: cannot create %s: %s", partial.c_str(), std::strerror(errno));
+                return false;
+            }
+        }
+        i = slash + 1;
+    }
+    return isDirectoryExist(path);
+}
+
+bool FileUtils::removeFile(const std::string& path) const { return ::unlink(path.c_str()) == 0; }
+
+bool FileUtils::removeDirectory(const std::string& path) const {
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string child = withSlash(path) + name;
+        if (isDirectoryExist(child)) removeDirectory(child);
+        else ::unlink(child.c_str());
+    }
+    ::closedir(d);
+    return ::rmdir(path.c_str()) == 0;
+}
+
+bool FileUtils::copyFile(const std::string& from, const std::string& to) const {
+    std::string bytes;
+    if (!readFile(from, bytes)) return false;
+    return writeFile(to, bytes);
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& folder) const {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (isDirectoryExist(withSlash(folder) + name)) continue;
+        names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.clear();
+    reportedMissing_.clear();
+}
+
+void FileUtils::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.clear();
+    writablePath_.clear();
+    resolved_.clear();
+    reportedMissing_.clear();
+}
+
+std::string FileUtils::directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace ze
