@@ -108,7 +108,7 @@ bool decodeWav(const std::string& bytes, const std::string& name, PcmData& out) 
         for (size_t i = 0; i < count; ++i) out.samples[i] = static_cast<int16_t>(le16(data + 2 * i));
     } else {
         // 8-bit WAV samples are unsigned around 128.
-        for (size_t i = 0; i < count; ++i) out.samples[i] = static_cast<int16_t>((static_cast<int>(data[i]) - 128) << 8);
+        for (size_t i = 0; i < count; ++i) out.samples[i] = static_cast<int16_t>((static_cast<int>(data[i]) - 128) * 256);
     }
     return true;
 }

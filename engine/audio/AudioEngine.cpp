@@ -59,10 +59,7 @@ PcmDataPtr AudioEngine::load(const std::string& file, const char* action) {
         return nullptr;
     }
     auto pcm = std::make_shared<PcmData>();
-    if (!decodeSound(bytes, path, *pcm)) {
-        ZE_WARN("audio: %s: undecodable sound file %s", action, file.c_str());
-        return nullptr;
-    }
+    if (!decodeSound(bytes, file, *pcm)) return nullptr;  // the decoder wrote the log line
     return pcm;
 }
 
