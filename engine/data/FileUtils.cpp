@@ -20,6 +20,12 @@ bool statRegular(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A real folder, not a link to one (recursive removal must not leave the tree).
+bool isRealDirectory(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p += '/';
     return p;
@@ -73,13 +79,17 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
             return candidate;
         }
     }
+    reportMissing(filename);
+    return {};
+}
+
+void FileUtils::reportMissing(const std::string& filename) const {
     bool first;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         first = reportedMissing_.emplace(filename, true).second;
     }
     if (first) ZE_LOG("fullPathForFilename: file not found: %s", filename.c_str());
-    return {};
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
@@ -105,23 +115,42 @@ long FileUtils::getFileSize(const std::string& filename) const {
 
 bool FileUtils::readFile(const std::string& filename, std::string& out) const {
     out.clear();
+    if (filename.empty()) {
+        ZE_LOG("readFile: empty file name");
+        return false;
+    }
     std::string path = fullPathForFilename(filename);
-    if (path.empty()) return false;
+    if (path.empty()) return false;   // logged once per name
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        reportMissing(filename);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ZE_LOG("readFile: not a file: %s", path.c_str());
+        return false;
+    }
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        ZE_LOG("readFile: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
-    if (!ok) out.clear();
+    if (!ok) {
+        ZE_LOG("readFile: cannot read %s", path.c_str());
+        out.clear();
+    }
     return ok;
 }
 
 std::string FileUtils::getDataFromFile(const std::string& filename) const {
     std::string out;
-    if (!readFile(filename, out) && !filename.empty())
-        ZE_LOG("getDataFromFile: cannot read %s", filename.c_str());
+    readFile(filename, out);   // failures are logged there
     return out;
 }
 
@@ -172,23 +201,37 @@ bool FileUtils::createDirectory(const std::string& path) const {
         }
         i = slash + 1;
     }
-    return isDirectoryExist(path);
+    if (!isDirectoryExist(path)) {
+        ZE_LOG("createDirectory: %s is not a folder", path.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool FileUtils::removeFile(const std::string& path) const { return ::unlink(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) const {
+    if (::unlink(path.c_str()) == 0) return true;
+    ZE_LOG("removeFile: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
 
 bool FileUtils::removeDirectory(const std::string& path) const {
     DIR* d = ::opendir(path.c_str());
-    if (!d) return false;
+    if (!d) {
+        ZE_LOG("removeDirectory: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         std::string child = withSlash(path) + name;
-        if (isDirectoryExist(child)) removeDirectory(child);
+        // Links are removed, never followed.
+        if (isRealDirectory(child)) removeDirectory(child);
         else ::unlink(child.c_str());
     }
     ::closedir(d);
-    return ::rmdir(path.c_str()) == 0;
+    if (::rmdir(path.c_str()) == 0) return true;
+    ZE_LOG("removeDirectory: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool FileUtils::copyFile(const std::string& from, const std::string& to) const {
@@ -198,13 +241,18 @@ bool FileUtils::copyFile(const std::string& from, const std::string& to) const {
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    ZE_LOG("renameFile: cannot rename %s to %s: %s", from.c_str(), to.c_str(), std::strerror(errno));
+    return false;
 }
 
 std::vector<std::string> FileUtils::listFiles(const std::string& folder) const {
     std::vector<std::string> names;
     DIR* d = ::opendir(folder.c_str());
-    if (!d) return names;
+    if (!d) {
+        ZE_LOG("listFiles: cannot open %s: %s", folder.c_str(), std::strerror(errno));
+        return names;
+    }
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;

@@ -26,9 +26,10 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     long getFileSize(const std::string& filename) const;   // -1 when missing
 
-    // Whole file as bytes; empty when missing (with a log line). Any thread.
+    // Whole file as bytes; empty when missing or unreadable. Any thread.
     std::string getDataFromFile(const std::string& filename) const;
     // Like getDataFromFile, but answers false for a missing or unreadable file.
+    // A missing name is logged the first time only, other failures every time.
     bool readFile(const std::string& filename, std::string& out) const;
     std::string getStringFromFile(const std::string& filename) const { return getDataFromFile(filename); }
 
@@ -57,6 +58,8 @@ public:
 
 private:
     FileUtils() = default;
+    // Logs "file not found" the first time a name is missed.
+    void reportMissing(const std::string& filename) const;
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
