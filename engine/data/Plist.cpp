@@ -172,7 +172,16 @@ private:
 // ---- writing ----
 
 void appendEscaped(std::string& out, const std::string& s) {
-    for (char c : s) {
+    // The XML reader drops text made of blanks only; a character reference for the
+    // first blank keeps it.
+    size_t start = 0;
+    bool blanksOnly = !s.empty();
+    for (char c : s) blanksOnly = blanksOnly && isBlank(c);
+    if (blanksOnly) {
+        out += "&#" + std::to_string(static_cast<int>(s[0])) + ";";
+        start = 1;
+    }
+    for (char c : s.substr(start)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
