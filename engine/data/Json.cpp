@@ -153,15 +153,15 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(const std::string& text, JsonE
         return nullptr;
     };
 
-    // The parser reads up to the terminating NUL; a NUL inside the text would end
-    // it early and hide what follows.
-    const void* nul = std::memchr(data + skipped, '\0', size - skipped);
-    if (nul) return fail(static_cast<size_t>(static_cast<const char*>(nul) - data), "NUL byte in the text.");
-
     auto doc = std::make_unique<RapidDocument>();
-    doc->dom.Parse<kParseFlags>(data + skipped);
+    rapidjson::StringStream stream(data + skipped);
+    doc->dom.ParseStream<kParseFlags>(stream);
     if (doc->dom.HasParseError())
         return fail(doc->dom.GetErrorOffset() + skipped, rapidjson::GetParseError_En(doc->dom.GetParseError()));
+    // The parser stops at the first NUL byte; one inside the text would hide
+    // whatever follows it.
+    size_t consumed = skipped + stream.Tell();
+    if (consumed != size) return fail(consumed, "NUL byte in the text.");
     doc->bindRoot();
     return doc;
 }
