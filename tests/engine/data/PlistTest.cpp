@@ -15,7 +15,9 @@ using ze::ValueMap;
 using ze::ValueVector;
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist SYSTEM \"PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
 }
 
 TEST(Plist, ReadsEveryElementType) {
@@ -68,7 +70,11 @@ TEST(Plist, MalformedDocumentsAnswerNoneWithOneLogLine) {
     } cases[] = {
         {"empty", "", "empty document"},
         {"binary header", std::string("bplist00\xD1\x01\x02", 11), "binary"},
-        {"truncated XML", plist("<dict><key>a</key><string>x</string>").substr(0, 70), "malformed XML"},
+        {"truncated XML", [] {
+             std::string t = plist("<dict><key>a</key><string>x</string></dict>");
+             return t.substr(0, t.size() - 16);   // cut inside the closing </dict>
+         }(),
+         "malformed XML"},
         {"not XML", "hello", "malformed XML"},
         {"root is not plist", "<dict><key>a</key><true/></dict>", "not <plist>"},
         {"plist holds a string", plist("<string>x</string>"), "one dict or array"},
