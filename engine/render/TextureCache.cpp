@@ -1,0 +1,404 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Threads.h"
+#include "engine/data/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+
+namespace ze {
+
+namespace {
+thread_local bool t_straightAlpha = false;
+} // namespace
+
+ScopedStraightAlpha::ScopedStraightAlpha() : previous_(t_straightAlpha) { t_straightAlpha = true; }
+ScopedStraightAlpha::~ScopedStraightAlpha() { t_straightAlpha = previous_; }
+bool ScopedStraightAlpha::defaultPremultiply() { return !t_straightAlpha; }
+
+namespace detail {
+struct AsyncTextureRequest {
+    std::string path;
+    TextureCache::Success success;
+    TextureCache::Failure failure;
+    std::atomic<bool> cancelled{false};
+    bool done = false;
+    bool invoking = false;
+
+    // Render thread. Runs exactly one callback unless cancelled.
+    void complete(Texture2D* texture) {
+        if (done) return;
+        done = true;
+        if (cancelled.load()) {
+            success = nullptr;
+            failure = nullptr;
+            return;
+        }
+        invoking = true;
+        TextureCache::Success s = std::move(success);
+        TextureCache::Failure f = std::move(failure);
+        success = nullptr;
+        failure = nullptr;
+        if (texture) {
+            if (s) s(texture);
+        } else {
+            if (f) f(path);
+        }
+        invoking = false;
+    }
+};
+} // namespace detail
+
+void AsyncLoadHandle::cancel() {
+    if (!request_) return;
+    request_->cancelled.store(true);
+    if (isRenderThread() && !request_->invoking) {
+        request_->success = nullptr;
+        request_->failure = nullptr;
+    }
+}
+
+bool AsyncLoadHandle::isPending() const { return request_ && !request_->done && !request_->cancelled.load(); }
+
+struct TextureCache::DecodeJob {
+    std::string slot;
+    std::string key;
+    bool premultiply;
+    unsigned generation;
+};
+
+namespace {
+std::string slotFor(const std::string& key, bool premultiply) { return (premultiply ? "p:" : "s:") + key; }
+} // namespace
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache* cache = new TextureCache();
+    return cache;
+}
+
+std::string TextureCache::resolveKey(const std::string& key) const {
+    return FileUtils::getInstance()->fullPathForFilename(key);
+}
+
+Texture2D* TextureCache::lookupLocked(const std::string& key, bool premultiplied) const {
+    const auto& map = premultiplied ? textures_ : straight_;
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::insert(const std::string& key, bool premultiplied, Texture2D* texture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    (premultiplied ? textures_ : straight_)[key] = texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    return addImage(path, ScopedStraightAlpha::defaultPremultiply());
+}
+
+Texture2D* TextureCache::addImage(const std::string& path, bool premultiply) {
+    if (!isRenderThread()) {
+        ZE_ERROR("TextureCache: addImage(\"%s\") off the render thread", path.c_str());
+        return nullptr;
+    }
+    if (path.empty()) {
+        ZE_ERROR("TextureCache: addImage with an empty path");
+        return nullptr;
+    }
+    std::string full = resolveKey(path);
+    if (full.empty()) {
+        ZE_ERROR("TextureCache: image \"%s\" not found", path.c_str());
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture2D* t = lookupLocked(full, premultiply)) return t;
+    }
+    RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+    if (!image->initWithImageFile(full, premultiply)) {
+        ZE_ERROR("TextureCache: cannot load \"%s\"", path.c_str());
+        return nullptr;
+    }
+    Texture2D* t = Texture2D::create();
+    if (!t->initWithImage(image.get(), premultiply)) {
+        ZE_ERROR("TextureCache: cannot upload \"%s\"", path.c_str());
+        return nullptr;
+    }
+    t->setPath(full);
+    insert(full, premultiply, t);
+    return t;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (!isRenderThread()) {
+        ZE_ERROR("TextureCache: addImage(image, \"%s\") off the render thread", key.c_str());
+        return nullptr;
+    }
+    if (!image || image->isEmpty()) {
+        ZE_ERROR("TextureCache: addImage(\"%s\") without an image", key.c_str());
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture2D* t = lookupLocked(key, true)) return t;
+    }
+    Texture2D* t = Texture2D::create();
+    if (!t->initWithImage(image, true)) return nullptr;
+    t->setPath(key);
+    insert(key, true, t);
+    return t;
+}
+
+AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Completion completion) {
+    return addImageAsync(path, completion, ScopedStraightAlpha::defaultPremultiply());
+}
+
+AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Completion completion, bool premultiply) {
+    Completion c = std::move(completion);
+    return addImageAsync(
+        path, [c](Texture2D* t) { if (c) c(t); }, [c](const std::string&) { if (c) c(nullptr); }, premultiply);
+}
+
+AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onSuccess, Failure onFailure) {
+    return addImageAsync(path, std::move(onSuccess), std::move(onFailure), ScopedStraightAlpha::defaultPremultiply());
+}
+
+AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onSuccess, Failure onFailure,
+                                            bool premultiply) {
+    auto request = std::make_shared<detail::AsyncTextureRequest>();
+    request->path = path;
+    request->success = std::move(onSuccess);
+    request->failure = std::move(onFailure);
+    AsyncLoadHandle handle(request);
+    if (!isRenderThread()) {
+        ZE_ERROR("TextureCache: addImageAsync(\"%s\") off the render thread", path.c_str());
+        runOnRenderThread([request] { request->complete(nullptr); });
+        return handle;
+    }
+    std::string full = path.empty() ? std::string() : resolveKey(path);
+    if (full.empty()) {
+        ZE_ERROR("TextureCache: image \"%s\" not found", path.c_str());
+        runOnRenderThread([request] { request->complete(nullptr); });
+        return handle;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture2D* cached = lookupLocked(full, premultiply)) {
+            RefPtr<Texture2D> keep(cached);
+            runOnRenderThread([request, keep] { request->complete(keep.get()); });
+            return handle;
+        }
+    }
+    std::string slot = slotFor(full, premultiply);
+    auto& waiting = waiting_[slot];
+    waiting.push_back(request);
+    if (waiting.size() == 1) {
+        ensureLoader();
+        std::lock_guard<std::mutex> lock(loaderMutex_);
+        jobs_.push_back(std::unique_ptr<DecodeJob>(new DecodeJob{slot, full, premultiply, generation_}));
+        loaderWake_.notify_one();
+    }
+    return handle;
+}
+
+void TextureCache::ensureLoader() {
+    if (loader_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex_);
+        quit_ = false;
+    }
+    loader_ = std::thread([this] { loaderMain(); });
+}
+
+void TextureCache::loaderMain() {
+    for (;;) {
+        std::unique_ptr<DecodeJob> job;
+        {
+            std::unique_lock<std::mutex> lock(loaderMutex_);
+            loaderWake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+            if (quit_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            decoding_ = true;
+        }
+        Image* image = new Image();
+        if (!image->initWithImageFile(job->key, job->premultiply)) {
+            image->release();
+            image = nullptr;
+        }
+        std::string slot = job->slot, key = job->key;
+        bool premultiply = job->premultiply;
+        unsigned generation = job->generation;
+        runOnRenderThread([this, slot, key, premultiply, generation, image] {
+            if (generation != generation_) {
+                if (image) image->release();
+                return;
+            }
+            finishDecode(slot, key, premultiply, image);
+        });
+        {
+            std::lock_guard<std::mutex> lock(loaderMutex_);
+            decoding_ = false;
+            if (jobs_.empty()) loaderIdle_.notify_all();
+        }
+    }
+}
+
+void TextureCache::finishDecode(const std::string& slot, const std::string& key, bool premultiply, Image* image) {
+    RefPtr<Texture2D> texture;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texture = lookupLocked(key, premultiply);
+    }
+    if (!texture && image) {
+        Texture2D* t = Texture2D::create();
+        if (t->initWithImage(image, premultiply)) {
+            t->setPath(key);
+            insert(key, premultiply, t);
+            texture = t;
+        } else {
+            ZE_ERROR("TextureCache: cannot upload \"%s\"", key.c_str());
+        }
+    } else if (!texture) {
+        ZE_ERROR("TextureCache: asynchronous load of \"%s\" failed", key.c_str());
+    }
+    if (image) image->release();
+    std::vector<std::shared_ptr<detail::AsyncTextureRequest>> requests;
+    auto it = waiting_.find(slot);
+    if (it != waiting_.end()) {
+        requests.swap(it->second);
+        waiting_.erase(it);
+    }
+    // No lock is held while callbacks run.
+    for (auto& r : requests) r->complete(texture.get());
+}
+
+void TextureCache::waitForLoaderIdle() {
+    std::unique_lock<std::mutex> lock(loaderMutex_);
+    loaderIdle_.wait(lock, [this] { return jobs_.empty() && !decoding_; });
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    if (key.empty()) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture2D* t = lookupLocked(key, true)) return t;
+    }
+    if (FileUtils::isAbsolutePath(key)) return nullptr;
+    std::string full = resolveKey(key);
+    if (full.empty()) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lookupLocked(full, true);
+}
+
+Texture2D* TextureCache::getStraightTextureForKey(const std::string& key) const {
+    if (key.empty()) return nullptr;
+    std::string full = FileUtils::isAbsolutePath(key) ? key : resolveKey(key);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lookupLocked(full.empty() ? key : full, false);
+}
+
+RefPtr<Texture2D> TextureCache::findTexture(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return RefPtr<Texture2D>(lookupLocked(key, true));
+}
+
+std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& kv : textures_)
+        if (kv.second.get() == texture) return kv.first;
+    for (const auto& kv : straight_)
+        if (kv.second.get() == texture) return kv.first;
+    return std::string();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    std::vector<RefPtr<Texture2D>> dropped;  // released after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto* map : {&textures_, &straight_}) {
+        for (auto it = map->begin(); it != map->end();) {
+            if (it->second.get() == texture) {
+                dropped.push_back(it->second);
+                it = map->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    if (key.empty()) return;
+    std::string full = FileUtils::isAbsolutePath(key) ? key : std::string();
+    std::vector<RefPtr<Texture2D>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto* map : {&textures_, &straight_}) {
+            auto it = map->find(key);
+            if (it != map->end()) {
+                dropped.push_back(it->second);
+                map->erase(it);
+            }
+        }
+        if (!dropped.empty()) return;
+    }
+    if (full.empty()) full = resolveKey(key);
+    if (full.empty() || full == key) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto* map : {&textures_, &straight_}) {
+        auto it = map->find(full);
+        if (it != map->end()) {
+            dropped.push_back(it->second);
+            map->erase(it);
+        }
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    std::vector<RefPtr<Texture2D>> dropped;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto* map : {&textures_, &straight_}) {
+        for (auto it = map->begin(); it != map->end();) {
+            if (it->second->getReferenceCount() == 1) {
+                dropped.push_back(std::move(it->second));
+                it = map->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    std::unordered_map<std::string, RefPtr<Texture2D>> a, b;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        a.swap(textures_);
+        b.swap(straight_);
+    }
+}
+
+size_t TextureCache::getTextureCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return textures_.size() + straight_.size();
+}
+
+void TextureCache::shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex_);
+        quit_ = true;
+        jobs_.clear();
+        loaderWake_.notify_all();
+    }
+    if (loader_.joinable()) loader_.join();
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex_);
+        decoding_ = false;
+        loaderIdle_.notify_all();
+    }
+    ++generation_;
+    waiting_.clear();
+    removeAllTextures();
+}
+
+} // namespace ze

@@ -1,0 +1,55 @@
+#pragma once
+// Shared pieces of the rendering tests: a headless context per test, solid and
+// patterned textures, pixel access and golden-image comparison.
+//
+// Golden images live in tests/engine/render/golden/. Run the tests with
+// ZOO_UPDATE_GOLDEN=1 to write them again from what is drawn now.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
+
+namespace ze {
+class Texture2D;
+}
+
+namespace zt {
+
+// Starts drawing on a small headless frame: the design space is the frame
+// (64 x 64 unless given), one unit a pixel. Shuts everything down afterwards.
+class RenderFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void startRendering(int width, int height);
+
+    int frameWidth_ = 64, frameHeight_ = 64;
+    ze::AutoreleasePool* pool_ = nullptr;
+};
+
+// RGBA bytes of a pixel, (x, y) with y = 0 the image's first row.
+ze::Color4B pixelAt(const ze::Image* image, int x, int y);
+// An image w x h of one colour.
+ze::Image* solidImage(int w, int h, const ze::Color4B& c);
+// A texture of one colour (premultiplied as it is given).
+ze::Texture2D* solidTexture(int w, int h, const ze::Color4B& c);
+// A 2 x 2 colour pattern scaled up: top-left red, top-right green,
+// bottom-left blue, bottom-right white (as an image shows it, top row first).
+ze::Image* quadrantImage(int w, int h);
+
+// Each channel within tolerance.
+::testing::AssertionResult colorNear(const ze::Color4B& actual, const ze::Color4B& expected, int tolerance = 2);
+
+// Compares with golden/<name>.png: every channel within tolerance, allowing at
+// most maxBadPixels pixels off. Rewrites the golden under ZOO_UPDATE_GOLDEN=1.
+::testing::AssertionResult matchesGolden(const ze::Image* image, const std::string& name, int tolerance = 3,
+                                         int maxBadPixels = 0);
+
+// The folder of the test fixtures that are files.
+std::string fixturePath(const std::string& name);
+
+} // namespace zt
