@@ -4,7 +4,10 @@
 #include <map>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -48,4 +51,27 @@ bool QXUtils::canClick(const std::string& key, long intervalMs) {
         return true;
     }
     return false;
+}
+
+void QXUtils::showScene(ze::Scene* scene, float seconds) {
+    if (!scene) {
+        ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        return;
+    }
+    if (seconds != 0.0f) {
+        ze::TransitionFade* fade = ze::TransitionFade::create(seconds, scene);
+        if (fade) {
+            ze::Director::getInstance()->replaceScene(fade);
+            return;
+        }
+    }
+    ze::Director::getInstance()->replaceScene(scene);
+}
+
+void QXUtils::showScene(ze::TransitionScene* transition) {
+    if (!transition) {
+        ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", "showScene", "no transition scene");
+        return;
+    }
+    ze::Director::getInstance()->replaceScene(transition);
 }

@@ -2,4 +2,5 @@
 list(APPEND ZOO_FRAMEWORK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/QXUtils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QXUtilsFiles.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QXUtilsGeometry.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/QXUtilsGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QXUtilsStrings.cpp)

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
 #include "framework/QXUtils.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -88,6 +91,41 @@ TEST_F(QXUtilsClockTest, RandomIntStaysInRangeAndFollowsTheSeed) {
     at(750);
     QXUtils::randomize();
     EXPECT_EQ(QXUtils::randomInt(1 << 30), a);
+}
+
+} // namespace
+
+namespace {
+
+using QXUtilsScenes = zt::SceneTest;
+
+TEST_F(QXUtilsScenes, ShowSceneDirectlyOrThroughAFade) {
+    ze::RefPtr<ze::Scene> next = ze::Scene::create();
+    QXUtils::showScene(next.get(), 0.0f);
+    step();
+    EXPECT_EQ(director()->getRunningScene(), next.get());
+
+    ze::RefPtr<ze::Scene> faded = ze::Scene::create();
+    QXUtils::showScene(faded.get(), 0.5f);
+    step();
+    auto* fade = dynamic_cast<ze::TransitionFade*>(director()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), 0.5f);
+    EXPECT_EQ(fade->getInScene(), faded.get());
+    step(40);
+    EXPECT_EQ(director()->getRunningScene(), faded.get());
+
+    ze::RefPtr<ze::Scene> last = ze::Scene::create();
+    QXUtils::showScene(ze::TransitionShrinkGrow::create(0.0f, last.get()));
+    step(3);
+    EXPECT_EQ(director()->getRunningScene(), last.get());
+
+    ze::LogCapture log;
+    QXUtils::showScene(nullptr, 1.0f);
+    QXUtils::showScene(static_cast<ze::TransitionScene*>(nullptr));
+    step();
+    EXPECT_EQ(director()->getRunningScene(), last.get());
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 } // namespace
