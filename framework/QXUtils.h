@@ -187,6 +187,78 @@ public:
     // inside each child in child order.
     static ze::Node* findChildByNameStartWith(const ze::Node* node, const std::string& prefix);
 
+    // ===== Sound effects and music (QXUtilsSound.cpp) ===============================
+    // A thin layer over the audio engine. Two persisted mute switches,
+    // "isBGMusicMute" and "isEffectMute" (integers, 1 = muted), read on first use.
+    // The music plays exempt from the global volume factor, so muting it sets its
+    // own volume to 0; muting effects sets the factor to 0 for every sound but the
+    // music. Sound ids are the audio engine's; -1 means none.
+
+    static bool getIsBGMusicMute();
+    // Nothing when unchanged; else stores and flushes the switch and, while music
+    // is playing, sets its volume to 0 or back to the music volume.
+    static void setIsBGMusicMute(bool mute);
+    static bool getIsEffectMute();
+    // Nothing when unchanged; else stores and flushes the switch and sets the
+    // factor to 0 or 1 for every sound but the music (which the audio engine
+    // ignores until it is initialised).
+    static void setIsEffectMute(bool mute);
+
+    // Starts the file looping (the same file still playing or paused is left as it
+    // is and its id returned); at volume 0 while the music is muted.
+    static int playBackgroundMusic(const std::string& path, float volume = 1.0f);
+    static void stopBackgroundMusic();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    // Remembered while muted; applied unless the music is muted.
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static int getBackgroundMusicId();
+
+    // The effect registry: keys and files in order of registration; a key may occur
+    // more than once and lookups take the first. Registers and preloads the file
+    // when the file utilities find it; else logs and registers nothing.
+    static void addEffect(const std::string& key, const std::string& path);
+    // Registers under the base name: "sound/Common_get.mp3" as "Common_get".
+    static void addEffect(const std::string& path);
+    // The same, unless the base name is registered already.
+    static void addEffectOnce(const std::string& path);
+    static int getEffectIndexByKey(const std::string& key);
+    // Empty for a key that is not registered.
+    static std::string getEffectFileNameByKey(const std::string& key);
+    // Drop files from the audio engine's cache; the registry keeps its entries.
+    static void releaseEffect(const std::string& path);
+    static void releaseEffectByKey(const std::string& key);
+    // Uncaches every registered file and empties the registry.
+    static void clearEffect();
+
+    // Plays a registered effect (subject to the global factor); -1 for a key or
+    // index that is not registered. While effects are muted the non-force variants
+    // first store the factor 0, so their start is silent even when the audio
+    // engine came up after the switch was set.
+    static int playEffect(const std::string& key, bool loop = false, float volume = 1.0f);
+    static int playEffectForce(const std::string& key, bool loop = false, float volume = 1.0f);
+    static int playEffectByIndex(int index, bool loop = false, float volume = 1.0f);
+    static int playEffectForceByIndex(int index, bool loop = false, float volume = 1.0f);
+    static void stopEffect(int id);
+    static void pauseEffect(int id);
+    static void resumeEffect(int id);
+    // Every sound but the music.
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    // Every sound, the music included (the application leaves and comes back).
+    static void pauseSound3x();
+    static void resumeSound();
+    // Initialising or playing.
+    static bool isEffectPlaying(int id);
+    static bool isEffectPaused(int id);
+    static bool isEffectPlayingOrPaused(int id);
+
+    // Back to the start state: switches unread, no music, empty registry. The
+    // audio engine is left alone (engine restart; tests).
+    static void resetSoundState();
+
 private:
     static ze::Rect combineAABBInWorldOf(const ze::Node* const* nodes, size_t count);
 };
