@@ -187,6 +187,33 @@ public:
     // inside each child in child order.
     static ze::Node* findChildByNameStartWith(const ze::Node* node, const std::string& prefix);
 
+    // ===== Bezier path plists (QXUtilsCurves.cpp) ====================================
+    // A curve plist holds "points", strings of three position texts "{x,y}" joined
+    // by "|" (anchor, in-handle, out-handle), and "curves", strings of indices into
+    // "points" joined by ",". A file that cannot be read or is malformed gives no
+    // paths and a log line; an index that names no entry skips its entry or
+    // segment with a log line.
+
+    struct BezierPoint {
+        ze::Vec2 anchor;     // the point the path passes through
+        ze::Vec2 inHandle;   // the control point before the anchor
+        ze::Vec2 outHandle;  // the control point after the anchor
+    };
+    using BezierPath = std::vector<BezierPoint>;
+
+    // For each curve, the point entries of its indices, in order.
+    static std::vector<BezierPath> preReadBezierPlist(const std::string& plist);
+    // For each curve, points along it about `spacing` apart (see getPointVector),
+    // ending with its last anchor; empty for a curve of one entry.
+    static std::vector<std::vector<ze::Vec2>> readBezierPonitsFromPlist(const std::string& plist, int spacing,
+                                                                        int samples);
+    // Appends points along one cubic segment: its length is estimated over
+    // `samples` steps (the last step to P3 not counted), count = length / spacing
+    // truncated, and B(i / count) is appended for i = 0 .. count-1. spacing below 1
+    // counts as 1, samples below 2 as 2.
+    static void getPointVector(std::vector<ze::Vec2>& out, const ze::Vec2& p0, const ze::Vec2& p1,
+                               const ze::Vec2& p2, const ze::Vec2& p3, int spacing, int samples);
+
     // ===== Sound effects and music (QXUtilsSound.cpp) ===============================
     // A thin layer over the audio engine. Two persisted mute switches,
     // "isBGMusicMute" and "isEffectMute" (integers, 1 = muted), read on first use.
