@@ -9,6 +9,8 @@
 
 namespace ze {
 
+class Image;
+class RenderHost;
 class RenderSurface;
 
 struct RenderConfig {
@@ -19,6 +21,10 @@ struct RenderConfig {
     RenderSurface* surface = nullptr;
     // Forces the plain vertex-buffer path even where vertex array objects exist.
     bool disableVertexArrayObjects = false;
+    // Installs the screen host with the director, so stepped frames draw.
+    bool attachToDirector = true;
+    // The system font (a TrueType file found through the search paths).
+    std::string systemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 class RenderSystem {
@@ -30,6 +36,15 @@ public:
     static void shutdown();
     static bool isRunning();
     static RenderSurface* getSurface();
+    // What the director calls once a frame: visits the scene into the screen
+    // pass, executes it and presents the frame. The screen follows the
+    // director's frame size, design size and viewport.
+    static RenderHost* getRenderHost();
+    static void attachToDirector();
+    // The system font file of the start-up configuration.
+    static const std::string& getSystemFontFile();
+    // A read-back of the screen as drawn by the last frame, top row first.
+    static Image* readScreen();
 
     // Maps the design space onto the viewport (pixels) of the screen.
     static void setScreenViewport(const Rect& viewportPixels, const Size& designSize);

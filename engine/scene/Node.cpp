@@ -548,7 +548,9 @@ Rect Node::getBoundingBox() const {
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= kFlagTransformDirty;
-    if (flags & kFlagTransformDirty) modelView_ = parentTransform * getNodeToParentTransform();
+    // Always from this visit's parent: a node may be visited under another parent
+    // transform in between (drawn into a render texture with an identity parent).
+    modelView_ = parentTransform * getNodeToParentTransform();
     transformUpdated_ = false;
     return flags;
 }

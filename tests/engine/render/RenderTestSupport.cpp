@@ -7,6 +7,8 @@
 #include "engine/base/Threads.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -33,6 +35,14 @@ void RenderFixture::TearDown() {
     ze::RenderSystem::shutdown();
     ze::AutoreleasePool::framePool().clear();
     ze::drainRenderThreadTasks();
+}
+
+ze::Image* drawNodes(std::initializer_list<ze::Node*> nodes, int w, int h, const ze::Color4F& clear) {
+    ze::RefPtr<ze::RenderTarget> rt = ze::RenderTarget::create(w, h, true);
+    rt->beginWithClear(clear, 1.0f, 0, GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (ze::Node* n : nodes) n->visit(ze::Renderer::getInstance(), ze::Mat4(), ze::kFlagTransformDirty);
+    rt->end();
+    return rt->newImage(true);
 }
 
 ze::Color4B pixelAt(const ze::Image* image, int x, int y) {

@@ -14,6 +14,7 @@
 #include "engine/render/Image.h"
 
 namespace ze {
+class Node;
 class Texture2D;
 }
 
@@ -30,6 +31,11 @@ protected:
     int frameWidth_ = 64, frameHeight_ = 64;
     ze::AutoreleasePool* pool_ = nullptr;
 };
+
+// Draws nodes (each visited with an identity parent) into a fresh w x h target
+// cleared to the colour, and reads it back top row first.
+ze::Image* drawNodes(std::initializer_list<ze::Node*> nodes, int w = 64, int h = 64,
+                     const ze::Color4F& clear = ze::Color4F(0, 0, 0, 1));
 
 // RGBA bytes of a pixel, (x, y) with y = 0 the image's first row.
 ze::Color4B pixelAt(const ze::Image* image, int x, int y);
