@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/RefContainers.h"
 
 namespace ze {
+class FiniteTimeAction;
 class Node;
 class Scene;
 class TransitionScene;
@@ -203,6 +205,14 @@ public:
 
     // For each curve, the point entries of its indices, in order.
     static std::vector<BezierPath> preReadBezierPlist(const std::string& plist);
+    // For each curve, one list of actions: a placement at its first entry's anchor,
+    // then for each later index i a Bezier move of `seconds` to entry i's anchor
+    // with the controls entry (i - 1)'s out-handle and entry i's in-handle (the
+    // entries before it in "points", not in the curve). When closed, the curve's
+    // last index is replaced by the segment from the last entry of "points" back
+    // to entry 0. Play a list as a sequence.
+    static std::vector<ze::RefVector<ze::FiniteTimeAction>> readBezierActionPlist(const std::string& plist,
+                                                                                 float seconds, bool closed);
     // For each curve, points along it about `spacing` apart (see getPointVector),
     // ending with its last anchor; empty for a curve of one entry.
     static std::vector<std::vector<ze::Vec2>> readBezierPonitsFromPlist(const std::string& plist, int spacing,

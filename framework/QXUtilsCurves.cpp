@@ -8,6 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/data/Plist.h"
 #include "engine/data/Value.h"
+#include "engine/scene/actions/InstantActions.h"
+#include "engine/scene/actions/MoveActions.h"
 
 namespace {
 
@@ -116,6 +118,47 @@ std::vector<QXUtils::BezierPath> QXUtils::preReadBezierPlist(const std::string& 
         paths.push_back(std::move(path));
     }
     return paths;
+}
+
+std::vector<ze::RefVector<ze::FiniteTimeAction>> QXUtils::readBezierActionPlist(const std::string& plist,
+                                                                               float seconds, bool closed) {
+    const char* function = "readBezierActionPlist";
+    std::vector<ze::RefVector<ze::FiniteTimeAction>> lists;
+    CurvePlist data;
+    if (!readCurvePlist(function, plist, data)) return lists;
+    const std::vector<BezierPoint>& p = data.points;
+    const int count = static_cast<int>(p.size());
+    for (const std::vector<int>& curve : data.curves) {
+        ze::RefVector<ze::FiniteTimeAction> actions;
+        for (size_t j = 0; j < curve.size(); ++j) {
+            const int index = curve[j];
+            if (j == 0) {
+                if (index < 0 || index >= count) {
+                    logSkippedIndex(function, index);
+                    continue;
+                }
+                actions.pushBack(ze::Place::create(p[static_cast<size_t>(index)].anchor));
+            } else if (closed && j + 1 == curve.size()) {
+                if (count == 0) {  // no entry to close on
+                    logSkippedIndex(function, index);
+                    continue;
+                }
+                const ze::BezierConfig config{p.back().outHandle, p[0].inHandle, p[0].anchor};
+                actions.pushBack(ze::BezierTo::create(seconds, config));
+            } else {
+                // The segment needs entry index - 1 for its first control point.
+                if (index < 1 || index >= count) {
+                    logSkippedIndex(function, index);
+                    continue;
+                }
+                const BezierPoint& before = p[static_cast<size_t>(index - 1)];
+                const BezierPoint& to = p[static_cast<size_t>(index)];
+                actions.pushBack(ze::BezierTo::create(seconds, {before.outHandle, to.inHandle, to.anchor}));
+            }
+        }
+        lists.push_back(std::move(actions));
+    }
+    return lists;
 }
 
 std::vector<std::vector<ze::Vec2>> QXUtils::readBezierPonitsFromPlist(const std::string& plist, int spacing,

@@ -6,7 +6,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/actions/CompositeActions.h"
+#include "engine/scene/actions/InstantActions.h"
+#include "engine/scene/actions/MoveActions.h"
 #include "framework/QXUtils.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -134,6 +139,98 @@ TEST_F(QXUtilsCurvesTest, PointsAlongEachPathEndWithItsLastAnchor) {
     EXPECT_NEAR(lines[0][1].x, 300.0f / 9, 1e-3);
     EXPECT_EQ(lines[0].back(), Vec2(300, 0));
     EXPECT_TRUE(lines[1].empty()) << "a path of one entry has no points";
+}
+
+} // namespace
+
+namespace {
+
+// The controls and end of a Bezier action, or null when it is no absolute Bezier move.
+const ze::BezierConfig* bezierOf(ze::FiniteTimeAction* action) {
+    auto* bezier = dynamic_cast<ze::BezierTo*>(action);
+    return bezier ? &bezier->getConfig() : nullptr;
+}
+
+void expectSegment(ze::FiniteTimeAction* action, Vec2 c1, Vec2 c2, Vec2 end, float seconds) {
+    const ze::BezierConfig* config = bezierOf(action);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->controlPoint1, c1);
+    EXPECT_EQ(config->controlPoint2, c2);
+    EXPECT_EQ(config->endPosition, end);
+    EXPECT_FLOAT_EQ(action->getDuration(), seconds);
+}
+
+TEST_F(QXUtilsCurvesTest, ActionListsPlaceThenMoveAlongTheSegments) {
+    // Entries: 0 = A(0,0) H(-10,0) K(10,0); 1 = A(100,0) H(90,0) K(110,5); 2 = A(100,100) H(100,90) K(100,110).
+    const std::string file = write("fly_bz0.plist", curvePlist(threePoints_, {"0,1,2", "2,1", "0,1,2,0"}));
+
+    const auto open = QXUtils::readBezierActionPlist(file, 3.0f, false);
+    ASSERT_EQ(open.size(), 3u);
+    ASSERT_EQ(open[0].size(), 3u);
+    auto* place = dynamic_cast<ze::Place*>(open[0][0]);
+    ASSERT_NE(place, nullptr);
+    expectSegment(open[0][1], {10, 0}, {90, 0}, {100, 0}, 3.0f);
+    expectSegment(open[0][2], {110, 5}, {100, 90}, {100, 100}, 3.0f);
+    // The first control comes from the entry before the index in "points", not
+    // from the curve's previous index.
+    ASSERT_EQ(open[1].size(), 2u);
+    expectSegment(open[1][1], {10, 0}, {90, 0}, {100, 0}, 3.0f);
+
+    // Closed: the last index becomes the segment from the last entry back to entry 0.
+    const auto closed = QXUtils::readBezierActionPlist(file, 0.5f, true);
+    ASSERT_EQ(closed[2].size(), 4u);
+    expectSegment(closed[2][2], {110, 5}, {100, 90}, {100, 100}, 0.5f);
+    expectSegment(closed[2][3], {100, 110}, {-10, 0}, {0, 0}, 0.5f);
+    ASSERT_EQ(closed[1].size(), 2u);
+    expectSegment(closed[1][1], {100, 110}, {-10, 0}, {0, 0}, 0.5f);
+}
+
+TEST_F(QXUtilsCurvesTest, AnIndexWithoutEntriesForItsSegmentSkipsThatSegment) {
+    const std::string file = write("skip.plist", curvePlist(threePoints_, {"0,1,2,0", "7,2,9,1"}));
+    ze::LogCapture log;
+    const auto lists = QXUtils::readBezierActionPlist(file, 1.0f, false);
+    ASSERT_EQ(lists.size(), 2u);
+    // Index 0 after the start would need entry -1: skipped, the rest kept.
+    ASSERT_EQ(lists[0].size(), 3u);
+    expectSegment(lists[0][2], {110, 5}, {100, 90}, {100, 100}, 1.0f);
+    EXPECT_TRUE(log.contains("QXUtils: readBezierActionPlist: curve index out of range, skipped: 0"));
+    // A first index out of range leaves no placement; 9 is skipped too.
+    ASSERT_EQ(lists[1].size(), 2u);
+    expectSegment(lists[1][0], {110, 5}, {100, 90}, {100, 100}, 1.0f);
+    expectSegment(lists[1][1], {10, 0}, {90, 0}, {100, 0}, 1.0f);
+    EXPECT_TRUE(log.contains("skipped: 7"));
+    EXPECT_TRUE(log.contains("skipped: 9"));
+
+    log.clear();
+    EXPECT_TRUE(QXUtils::readBezierActionPlist("none.plist", 1.0f, true).empty());
+    EXPECT_TRUE(log.contains("readBezierActionPlist: cannot read curve plist none.plist"));
+}
+
+using QXUtilsCurveScene = zt::SceneTest;
+
+TEST_F(QXUtilsCurveScene, AListPlayedAsASequenceFollowsThePath) {
+    zt::TempDir dir;
+    ze::FileUtils::getInstance()->setSearchPaths({dir.path()});
+    dir.write("path.plist", curvePlist({"{10,20}|{10,20}|{10,20}", "{70,20}|{70,20}|{70,20}", "{70,80}|{70,80}|{70,80}"},
+                                       {"0,1,2"}));
+    auto lists = QXUtils::readBezierActionPlist("path.plist", 1.0f, false);
+    ze::FileUtils::getInstance()->reset();
+    ASSERT_EQ(lists.size(), 1u);
+
+    ze::Node* fly = ze::Node::create();
+    fly->setPosition(500, 500);
+    scene()->addChild(fly);
+    fly->runAction(ze::Sequence::create(lists[0].data()));
+    step();
+    EXPECT_EQ(fly->getPosition(), Vec2(10, 20));
+    step(30);  // about half-way along the first segment
+    EXPECT_GT(fly->getPosition().x, 30);
+    EXPECT_LT(fly->getPosition().x, 50);
+    EXPECT_NEAR(fly->getPosition().y, 20, 1e-3);
+    step(120);
+    EXPECT_NEAR(fly->getPosition().x, 70, 1e-3);
+    EXPECT_NEAR(fly->getPosition().y, 80, 1e-3);
+    EXPECT_EQ(fly->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace
