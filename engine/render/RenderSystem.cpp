@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Threads.h"
+#include "engine/render/Font.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ProgramCache.h"
@@ -124,6 +125,8 @@ void RenderSystem::shutdown() {
     if (Director::getInstance()->getRenderHost() == &screenHost()) Director::getInstance()->setRenderHost(nullptr);
     TransitionFade::setOverlayDrawer(nullptr);
     SpriteFrameCache::getInstance()->removeSpriteFrames();
+    BitmapFont::purgeAll();
+    TrueTypeFont::purgeAll();
     TextureCache::getInstance()->shutdown();
     ProgramCache::getInstance()->reset();
     Renderer::getInstance()->shutdown();

@@ -103,7 +103,7 @@ bool Renderer::init() {
     depth_ = 1;
     executing_.clear();
     inFrame_ = false;
-    stencilDepth_ = 0;
+    stencil_ = StencilState();
     alphaTest_ = false;
     pointerBase_ = kNoBase;
     stats_ = lastFrame_ = Stats();
@@ -485,11 +485,11 @@ void Renderer::execute(Pass& pass) {
         stencilWas = glIsEnabled(GL_STENCIL_TEST);
         glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     }
-    const int stencilDepthWas = stencilDepth_;
+    const StencilState stencilWasState = stencil_;
     const bool alphaTestWas = alphaTest_;
     const float thresholdWas = alphaThreshold_;
     executing_.push_back(&pass);
-    stencilDepth_ = 0;
+    stencil_ = StencilState();
     alphaTest_ = false;
     ++projectionSerial_;
 
@@ -558,7 +558,7 @@ void Renderer::execute(Pass& pass) {
     gl::checkError("Renderer::execute");
 
     executing_.pop_back();
-    stencilDepth_ = stencilDepthWas;
+    stencil_ = stencilWasState;
     alphaTest_ = alphaTestWas;
     alphaThreshold_ = thresholdWas;
     ++projectionSerial_;

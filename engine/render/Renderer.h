@@ -109,9 +109,15 @@ public:
     void restoreViewport();
     // Forgets the cached GL state after code that called GL itself.
     void invalidateStateCache();
-    // Stencil layers of the clipping nodes drawing now, in the current pass.
-    int getStencilDepth() const { return stencilDepth_; }
-    void setStencilDepth(int depth) { stencilDepth_ = depth; }
+    // The stencil layers of the clipping nodes drawing now, in the executing
+    // pass: how many, and the reference and mask the content test uses.
+    struct StencilState {
+        int depth = 0;
+        GLuint ref = 0;
+        GLuint mask = 0;
+    };
+    const StencilState& getStencilState() const { return stencil_; }
+    void setStencilState(const StencilState& s) { stencil_ = s; }
     // While on, textured commands draw with the alpha-test program and this
     // threshold (stencil drawing of the clipping nodes).
     void setAlphaTestOverride(bool on, float threshold);
@@ -160,7 +166,7 @@ private:
     std::vector<Pass*> executing_;
     bool inFrame_ = false;
 
-    int stencilDepth_ = 0;
+    StencilState stencil_;
     bool alphaTest_ = false;
     float alphaThreshold_ = 1;
 
