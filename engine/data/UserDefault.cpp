@@ -214,4 +214,10 @@ std::string UserDefault::getFilePath() const {
     return filePath_;
 }
 
+ValueMap UserDefault::getAllEntries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    return entries_;
+}
+
 } // namespace ze

@@ -58,6 +58,9 @@ public:
     // The store file (resolved on first use for the shared instance).
     std::string getFilePath() const;
 
+    // Every entry, keys in order (settings dumps).
+    ValueMap getAllEntries() const;
+
 private:
     UserDefault() = default;
     void ensureLoaded() const;
