@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 
+#include "engine/base/Activity.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Threads.h"
@@ -13,6 +18,27 @@
 #include "engine/scene/Scheduler.h"
 
 namespace ze {
+namespace {
+
+std::string className(const Node* node) {
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && readable) ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
+// "scene" activity: the scene's class, or for a plain scene the class of its
+// first child (the layer that makes the scene what it is).
+void reportSceneChange(const Scene* scene) {
+    if (!hasActivitySink() || !scene) return;
+    const Node* shown = scene;
+    if (typeid(*scene) == typeid(Scene) && scene->getChildrenCount() > 0) shown = scene->getChildren()[0];
+    reportActivity("scene", className(shown));
+}
+
+} // namespace
 
 Director* Director::getInstance() {
     static Director* instance = new Director;
@@ -151,6 +177,7 @@ void Director::applySceneChange() {
         RefPtr<Scene> old = running_;
         running_ = pendingDirect_;
         pendingDirect_ = nullptr;
+        reportSceneChange(running_.get());
         if (old) {
             if (old->isRunning()) old->onExit();
             old->cleanup();
@@ -178,6 +205,7 @@ void Director::applySceneChange() {
         running_ = next;
         next->onEnter();
         next->onEnterTransitionDidFinish();
+        reportSceneChange(next.get());
     }
     EventDispatcher::getInstance()->markSceneGraphDirty();
 }
