@@ -17,6 +17,8 @@ namespace zt {
 void RenderFixture::SetUp() { startRendering(frameWidth_, frameHeight_); }
 
 void RenderFixture::startRendering(int width, int height) {
+    delete pool_;
+    pool_ = nullptr;
     frameWidth_ = width;
     frameHeight_ = height;
     ze::RenderConfig config;
