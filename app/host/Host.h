@@ -1,0 +1,28 @@
+#pragma once
+// The desktop host's run: a window (or off screen when headless), the frame
+// loop at 60 frames a second of virtual time, until --frames / --seconds, a
+// quit event, the window closing or the director ending.
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/host/HostOptions.h"
+
+namespace zoo::host {
+
+// Answers the exit status: 0 after a normal end, 1 when the run could not start
+// or something failed on the way, 2 for an unreadable or malformed script.
+int runHost(const HostOptions& options, std::FILE* out = stdout, std::FILE* err = stderr);
+
+// Keeps a window's frames at 60 a second of real time. A late frame moves the
+// schedule on instead of hurrying the next ones.
+class FramePacer {
+public:
+    void wait();
+
+private:
+    bool started_ = false;
+    std::chrono::steady_clock::time_point next_;
+};
+
+} // namespace zoo::host
