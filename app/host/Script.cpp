@@ -299,9 +299,13 @@ bool parseScript(const std::string& text, const ScriptVerbs& verbs, std::vector<
             errors.push_back(ScriptError{number, error});
         start = end + 1;
     }
+    if (!errors.empty()) {
+        events.clear();
+        return false;
+    }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.micros < b.micros; });
-    return errors.empty();
+    return true;
 }
 
 std::string formatSeconds(int64_t micros) {

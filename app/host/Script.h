@@ -98,8 +98,8 @@ struct ScriptError {
 };
 
 // Parses a whole script. Events come out ordered by time (lines of the same time
-// in their order), tap and drag expanded. False when any line is malformed; every
-// malformed line gives one error.
+// in their order), tap and drag expanded. False (and no events) when any line is
+// malformed; every malformed line gives one error.
 bool parseScript(const std::string& text, const ScriptVerbs& verbs, std::vector<ScriptEvent>& events,
                  std::vector<ScriptError>& errors);
 
