@@ -189,15 +189,15 @@ void AnimationState::scan(TrackEntry& e) {
 void AnimationState::scanEvents(TrackEntry& e, float lo, float hi, bool includeLo, float) {
     for (const auto& t : e.animation_->getTimelines()) {
         if (t->getKind() != AnimationTimeline::Kind::Event) continue;
-        for (const Event& ev : static_cast<const EventTimeline&>(*t).events) {
+        for (const SkeletonEvent& ev : static_cast<const EventTimeline&>(*t).events) {
             bool after = includeLo ? ev.time >= lo : ev.time > lo;
             if (after && ev.time <= hi) queue(&e, AnimationEventType::Event, &ev);
         }
     }
 }
 
-void AnimationState::queue(TrackEntry* entry, AnimationEventType type, const Event* event, int loopCount) {
-    Report r{RefPtr<TrackEntry>(entry), type, event != nullptr, event ? *event : Event(), loopCount};
+void AnimationState::queue(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event, int loopCount) {
+    Report r{RefPtr<TrackEntry>(entry), type, event != nullptr, event ? *event : SkeletonEvent(), loopCount};
     reports_.push_back(std::move(r));
 }
 
@@ -206,7 +206,7 @@ void AnimationState::drain() {
     draining_ = true;
     for (size_t i = 0; i < reports_.size(); ++i) {
         Report r = reports_[i];  // listeners may queue more
-        const Event* ev = r.hasEvent ? &r.event : nullptr;
+        const SkeletonEvent* ev = r.hasEvent ? &r.event : nullptr;
         if (r.entry->listener_) {
             if (entryDispatcher_) {
                 AnimationListener d = entryDispatcher_;

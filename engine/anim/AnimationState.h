@@ -42,7 +42,7 @@ enum class AnimationEventType { Start, Interrupt, End, Complete, Event };
 
 class TrackEntry;
 // (entry, type, event for Event reports else null, loop count for Complete else 0)
-using AnimationListener = std::function<void(TrackEntry*, AnimationEventType, const Event*, int)>;
+using AnimationListener = std::function<void(TrackEntry*, AnimationEventType, const SkeletonEvent*, int)>;
 
 class TrackEntry : public Ref {
 public:
@@ -171,7 +171,7 @@ private:
         RefPtr<TrackEntry> entry;
         AnimationEventType type;
         bool hasEvent;
-        Event event;
+        SkeletonEvent event;
         int loopCount;
     };
 
@@ -180,7 +180,7 @@ private:
     void setCurrent(int track, RefPtr<TrackEntry> entry);
     void scan(TrackEntry& entry);
     void scanEvents(TrackEntry& entry, float from, float to, bool includeFrom, float timeOffset);
-    void queue(TrackEntry* entry, AnimationEventType type, const Event* event = nullptr, int loopCount = 0);
+    void queue(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event = nullptr, int loopCount = 0);
     void drain();
 
     AnimationStateData* data_;

@@ -449,7 +449,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
 float Animation::findEventTime(const std::string& eventName, const char* eventString, int timelineIndex) const {
     auto search = [&](const AnimationTimeline& t) -> float {
         if (t.getKind() != AnimationTimeline::Kind::Event) return -1.0f;
-        for (const Event& e : static_cast<const EventTimeline&>(t).events) {
+        for (const SkeletonEvent& e : static_cast<const EventTimeline&>(t).events) {
             if (!e.data || e.data->name != eventName) continue;
             if (eventString && (e.stringValue.empty() || e.stringValue != eventString)) continue;
             return e.time;

@@ -52,7 +52,7 @@ struct EventData {
 };
 
 // One fired or keyed event: its data, the key's time and its values.
-struct Event {
+struct SkeletonEvent {
     const EventData* data = nullptr;
     float time = 0;
     int intValue = 0;
@@ -314,7 +314,7 @@ class EventTimeline : public AnimationTimeline {
 public:
     EventTimeline() : AnimationTimeline(Kind::Event) {}
     void apply(Skeleton&, float, float) const override {}
-    std::vector<Event> events;  // one per key, in time order
+    std::vector<SkeletonEvent> events;  // one per key, in time order
 };
 
 class Animation {

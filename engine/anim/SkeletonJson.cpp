@@ -457,7 +457,7 @@ private:
             auto it = name ? events_.find(name) : events_.end();
             if (it == events_.end())
                 return failed("unknown event in animation " + anim + ": " + (name ? name : "(none)"));
-            Event e;
+            SkeletonEvent e;
             e.data = it->second;
             e.time = key.getFloat("time", 0);
             e.intValue = key.getInt("int", e.data->intValue);

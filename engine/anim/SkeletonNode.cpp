@@ -70,10 +70,10 @@ bool SkeletonNode::initCommon() {
     skeleton_ = std::make_unique<Skeleton>(data_.get());
     stateData_ = std::make_unique<AnimationStateData>(data_.get());
     state_ = std::make_unique<AnimationState>(stateData_.get());
-    state_->setListener([this](TrackEntry* e, AnimationEventType t, const Event* ev, int loops) {
+    state_->setListener([this](TrackEntry* e, AnimationEventType t, const SkeletonEvent* ev, int loops) {
         onAnimationStateEvent(e, t, ev, loops);
     });
-    state_->setEntryDispatcher([this](TrackEntry* e, AnimationEventType t, const Event* ev, int loops) {
+    state_->setEntryDispatcher([this](TrackEntry* e, AnimationEventType t, const SkeletonEvent* ev, int loops) {
         onTrackEntryEvent(e, t, ev, loops);
     });
     scheduleUpdate();
@@ -92,7 +92,7 @@ bool SkeletonNode::setMix(const std::string& from, const std::string& to, float 
     return stateData_->setMix(from, to, duration);
 }
 
-void SkeletonNode::onAnimationStateEvent(TrackEntry* entry, AnimationEventType type, const Event* event,
+void SkeletonNode::onAnimationStateEvent(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event,
                                          int loopCount) {
     int track = entry->getTrackIndex();
     // Copies: a listener may replace itself.
@@ -115,7 +115,7 @@ void SkeletonNode::onAnimationStateEvent(TrackEntry* entry, AnimationEventType t
     }
 }
 
-void SkeletonNode::onTrackEntryEvent(TrackEntry* entry, AnimationEventType type, const Event* event, int loopCount) {
+void SkeletonNode::onTrackEntryEvent(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event, int loopCount) {
     AnimationListener l = entry->getListener();
     if (l) l(entry, type, event, loopCount);
 }

@@ -77,7 +77,7 @@ public:
     // --- Listeners (settable and clearable at any time, also from a listener) --------
     using TrackListener = std::function<void(int track)>;
     using CompleteListener = std::function<void(int track, int loopCount)>;
-    using EventListener = std::function<void(int track, const Event& event)>;
+    using EventListener = std::function<void(int track, const SkeletonEvent& event)>;
     void setStartListener(TrackListener l) { startListener_ = std::move(l); }
     void setInterruptListener(TrackListener l) { interruptListener_ = std::move(l); }
     void setEndListener(TrackListener l) { endListener_ = std::move(l); }
@@ -85,9 +85,9 @@ public:
     void setEventListener(EventListener l) { eventListener_ = std::move(l); }
 
     // Every report of the state; by default calls the listeners above.
-    virtual void onAnimationStateEvent(TrackEntry* entry, AnimationEventType type, const Event* event, int loopCount);
+    virtual void onAnimationStateEvent(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event, int loopCount);
     // Reports of entries that have a listener of their own; by default calls it.
-    virtual void onTrackEntryEvent(TrackEntry* entry, AnimationEventType type, const Event* event, int loopCount);
+    virtual void onTrackEntryEvent(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event, int loopCount);
 
     // --- Geometry ---------------------------------------------------------------------
     // Box of the current pose's region and mesh vertices in the node's space.

@@ -27,7 +27,7 @@ protected:
         skeleton_ = std::make_unique<Skeleton>(data_.get());
         stateData_ = std::make_unique<AnimationStateData>(data_.get());
         state_ = std::make_unique<AnimationState>(stateData_.get());
-        state_->setListener([this](TrackEntry* e, AnimationEventType type, const Event* ev, int loops) {
+        state_->setListener([this](TrackEntry* e, AnimationEventType type, const SkeletonEvent* ev, int loops) {
             std::ostringstream s;
             s << e->getTrackIndex() << ":" << e->getAnimation()->getName() << ":";
             switch (type) {
@@ -319,7 +319,7 @@ TEST_F(AnimationStateTest, ZeroLengthAnimationCompletesOnItsFirstUpdate) {
     AnimationStateData sd(data.get());
     AnimationState state(&sd);
     std::vector<std::string> seen;
-    state.setListener([&](TrackEntry*, AnimationEventType t, const Event*, int loops) {
+    state.setListener([&](TrackEntry*, AnimationEventType t, const SkeletonEvent*, int loops) {
         if (t == AnimationEventType::Complete) seen.push_back("complete" + std::to_string(loops));
         if (t == AnimationEventType::Event) seen.push_back("event");
     });
