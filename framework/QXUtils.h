@@ -296,6 +296,14 @@ public:
     // audio engine is left alone (engine restart; tests).
     static void resetSoundState();
 
+    // ===== Screen capture flags (QXUtilsCaptureFlags.cpp) ============================
+    // Process-wide: s_isCaptureScreen is true only while a screen capture renders;
+    // s_isCaptureScreenFrameSize holds whether the last capture rendered at
+    // frame-buffer size (else at the design size). Clipped layers read them.
+
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;
+
 private:
     static ze::Rect combineAABBInWorldOf(const ze::Node* const* nodes, size_t count);
 };

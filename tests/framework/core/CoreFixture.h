@@ -1,0 +1,60 @@
+#pragma once
+// A running engine with headless drawing on a manual clock, a temporary
+// resource root with small generated images, and touch injection in world
+// coordinates. Frames are stepped by the test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/TempDir.h"
+
+namespace ze {
+class Image;
+}
+
+namespace zt {
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a w x h PNG of one colour under the resource root.
+    void writePng(const std::string& name, int w, int h, const ze::Color4B& color);
+    std::string resourcePath(const std::string& name) const { return dir_.file("res/" + name); }
+
+    ze::Scene* scene() { return scene_.get(); }
+    void step(int frames = 1);
+    // Runs frames until the clock has moved on by at least seconds.
+    void runFor(double seconds);
+    // Moves the clock so that the next stepped frame runs at exactly ms after
+    // the test's time origin (never backwards).
+    void frameAt(int64_t ms);
+    int64_t originMs() const { return originMicros_ / 1000; }
+
+    void down(int id, float x, float y);
+    void move(int id, float x, float y);
+    void up(int id, float x, float y);
+    void cancel(int id, float x, float y);
+    // Down in one frame, up in the next.
+    void tap(float x, float y, int id = 0);
+
+    // The screen as drawn by the last frame; pixel at world (x, y).
+    ze::Color4B screenPixel(float x, float y);
+
+    zt::TempDir dir_;
+    ze::ManualClock clock_;
+    ze::RefPtr<ze::Scene> scene_;
+    int64_t originMicros_ = 0;
+};
+
+// Each channel within tolerance.
+::testing::AssertionResult colorNear(const ze::Color4B& actual, const ze::Color4B& expected, int tolerance = 2);
+
+} // namespace zt
