@@ -298,6 +298,8 @@ int HostSession::finish() {
         if (!recorder_.close()) fail("the recording " + options_.record + " could not be written completely");
     }
     if (started_) {
+        // Shots asked for together with the quit: no frame follows, the last one drawn it is.
+        if (!shots_.empty()) captureShots();
         ze::UserDefault* store = ze::UserDefault::getInstance();
         if (!store->flush()) fail("the settings could not be saved");
         if (options_.dumpSettings) {

@@ -66,6 +66,19 @@ TEST(HostRun, FrameLimitStopsBeforeLaterEvents) {
     }
 }
 
+// A shot that comes with the quit has no frame after it: it shows the last one.
+TEST(HostRun, ShotAtTheQuitShowsTheLastFrame) {
+    zt::TempDir dir;
+    zoo::host::HostOptions o = zt::headlessOptions(dir);
+    o.script = dir.write("s.txt", "0.3 tap 280 475\n0.5 shot end\n0.5 quit\n");
+    zt::HostRun run = zt::runHostCaptured(o);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto end = zt::loadShot(dir.file("shots/end.png"));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(colour(zt::pixelAtDesign(*end, DemoScene::kButtonX + 5, DemoScene::kButtonY + 5)),
+              colour(DemoScene::kButtonToggled));
+}
+
 TEST(HostRun, TreeAndSettingsDump) {
     zt::TempDir dir;
     std::filesystem::create_directories(dir.file("data"));
