@@ -27,7 +27,18 @@ struct Renderer::Command {
     RefPtr<GLProgram> program;
     std::shared_ptr<const UniformSet> uniforms;
     BlendFunc blend;
+    // Opaque texels under opaque vertex colours with the standard program.
+    bool opaque = false;
     uint32_t vStart = 0, vCount = 0, iStart = 0, iCount = 0;
+    // Bounds of the vertices in pass space.
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool overlaps(const Command& o) const {
+        return !(o.maxX <= minX || maxX <= o.minX || o.maxY <= minY || maxY <= o.minY);
+    }
+    bool sameState(const Command& o) const {
+        return textureName == o.textureName && program.get() == o.program.get() && blend == o.blend &&
+               (uniforms == o.uniforms || (uniforms && o.uniforms && uniforms->equals(*o.uniforms)));
+    }
 };
 
 struct Renderer::Group {
@@ -38,6 +49,8 @@ struct Renderer::Batch {
     bool custom = false;
     uint32_t customIndex = 0;
     const Command* first = nullptr;
+    std::vector<const Command*> commands;
+    bool opaque = true;
     uint32_t vStart = 0, vCount = 0, iStart = 0, iCount = 0;
 };
 
@@ -52,9 +65,11 @@ struct Renderer::Pass {
     std::vector<uint32_t> openGroups;
     // Execution scratch, kept for its capacity.
     std::vector<const Command*> order;
-    std::vector<Batch> batches;
+    std::vector<Batch> batches;  // [0, batchCount) in use; kept for their capacity
+    size_t batchCount = 0;
     std::vector<V3F_C4B_T2F> drawVertices;
-    std::vector<uint16_t> drawIndices;
+    std::vector<uint32_t> drawIndices;     // into drawVertices
+    std::vector<uint16_t> shortIndices;    // per batch, without 32-bit index support
     unsigned uploadSerial = 0;
 
     void reset() {
@@ -98,6 +113,7 @@ bool Renderer::init() {
     vao_ = 0;
     if (gl::hasVertexArrayObjects()) gl::genVertexArrays(1, &vao_);
     generation_ = gl::contextGeneration();
+    wideIndices_ = gl::hasExtension("GL_OES_element_index_uint");
     initialized_ = vbo_ != 0 && ibo_ != 0;
     for (auto& p : passes_) p->reset();
     depth_ = 1;
@@ -240,6 +256,22 @@ void Renderer::queueTriangles(float z, Texture2D* texture, GLProgram* program, c
     c.vCount = vCount;
     c.iStart = iStart;
     c.iCount = iCount;
+    const V3F_C4B_T2F* verts = current().vertices.data() + vStart;
+    c.minX = c.maxX = verts[0].vertices.x;
+    c.minY = c.maxY = verts[0].vertices.y;
+    for (uint32_t k = 1; k < vCount; ++k) {
+        c.minX = std::min(c.minX, verts[k].vertices.x);
+        c.maxX = std::max(c.maxX, verts[k].vertices.x);
+        c.minY = std::min(c.minY, verts[k].vertices.y);
+        c.maxY = std::max(c.maxY, verts[k].vertices.y);
+    }
+    if (texture && texture->isOpaque() && !c.uniforms && c.program &&
+        c.program.get() == ProgramCache::getInstance()->findProgram(programs::kSprite)) {
+        const V3F_C4B_T2F* v = current().vertices.data() + vStart;
+        bool opaque = true;
+        for (uint32_t k = 0; k < vCount && opaque; ++k) opaque = v[k].colors.a == 255;
+        c.opaque = opaque;
+    }
 }
 
 void Renderer::addQuads(float z, Texture2D* texture, GLProgram* program, const ProgramState* state,
@@ -419,14 +451,97 @@ void Renderer::flatten(Pass& pass, uint32_t group, std::vector<const Command*>& 
     }
 }
 
+// Groups the pass's commands, in draw order, into draw calls. A command joins
+// the latest batch of the same state; it may also join an earlier one when it
+// overlaps none of the commands drawn in between, which leaves every pixel as
+// the plain order draws it. Custom commands are barriers.
+void Renderer::planBatches(Pass& pass) {
+    constexpr int kLookBackBudget = 512;  // bounds the overlap tests per command
+    pass.batchCount = 0;
+    auto newBatch = [&pass]() -> Batch& {
+        if (pass.batchCount == pass.batches.size()) pass.batches.emplace_back();
+        Batch& b = pass.batches[pass.batchCount++];
+        b.custom = false;
+        b.first = nullptr;
+        b.commands.clear();
+        b.opaque = true;
+        b.vStart = b.vCount = b.iStart = b.iCount = 0;
+        return b;
+    };
+    size_t segment = 0;  // first batch after the last barrier
+    for (const Command* c : pass.order) {
+        if (c->type == Command::Custom) {
+            Batch& b = newBatch();
+            b.custom = true;
+            b.customIndex = c->index;
+            segment = pass.batchCount;
+            continue;
+        }
+        Batch* target = nullptr;
+        int budget = kLookBackBudget;
+        for (size_t j = pass.batchCount; j-- > segment;) {
+            Batch& b = pass.batches[j];
+            if (b.first->sameState(*c)) {
+                if (b.vCount + c->vCount <= kMaxBatchVertices) target = &b;
+                break;
+            }
+            bool blocked = false;
+            for (const Command* other : b.commands) {
+                if (--budget < 0 || other->overlaps(*c)) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (blocked) break;
+        }
+        if (!target) {
+            target = &newBatch();
+            target->first = c;
+        }
+        target->commands.push_back(c);
+        target->opaque = target->opaque && c->opaque;
+        target->vCount += c->vCount;
+        target->iCount += c->iCount;
+    }
+    // Lay the vertices out batch by batch.
+    pass.drawVertices.clear();
+    pass.drawIndices.clear();
+    for (size_t bi = 0; bi < pass.batchCount; ++bi) {
+        Batch& b = pass.batches[bi];
+        if (b.custom) continue;
+        b.vStart = static_cast<uint32_t>(pass.drawVertices.size());
+        b.iStart = static_cast<uint32_t>(pass.drawIndices.size());
+        for (const Command* c : b.commands) {
+            const uint32_t offset = static_cast<uint32_t>(pass.drawVertices.size());
+            pass.drawVertices.insert(pass.drawVertices.end(), pass.vertices.begin() + c->vStart,
+                                     pass.vertices.begin() + c->vStart + c->vCount);
+            const uint16_t* idx = pass.indices.data() + c->iStart;
+            for (uint32_t k = 0; k < c->iCount; ++k) pass.drawIndices.push_back(idx[k] + offset);
+        }
+    }
+}
+
 void Renderer::upload(Pass& pass) {
     glState().bindArrayBuffer(vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.drawVertices.size() * sizeof(V3F_C4B_T2F)),
                  pass.drawVertices.empty() ? nullptr : pass.drawVertices.data(), GL_STREAM_DRAW);
     if (usesVertexArrayObjects()) glState().bindVertexArray(vao_);
     glState().bindElementBuffer(ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.drawIndices.size() * sizeof(uint16_t)),
-                 pass.drawIndices.empty() ? nullptr : pass.drawIndices.data(), GL_STREAM_DRAW);
+    if (wideIndices_) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.drawIndices.size() * sizeof(uint32_t)),
+                     pass.drawIndices.empty() ? nullptr : pass.drawIndices.data(), GL_STREAM_DRAW);
+    } else {
+        // 16-bit indices count from their batch's first vertex.
+        pass.shortIndices.resize(pass.drawIndices.size());
+        for (size_t bi = 0; bi < pass.batchCount; ++bi) {
+            const Batch& b = pass.batches[bi];
+            if (b.custom) continue;
+            for (uint32_t k = 0; k < b.iCount; ++k)
+                pass.shortIndices[b.iStart + k] = static_cast<uint16_t>(pass.drawIndices[b.iStart + k] - b.vStart);
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.shortIndices.size() * sizeof(uint16_t)),
+                     pass.shortIndices.empty() ? nullptr : pass.shortIndices.data(), GL_STREAM_DRAW);
+    }
     pass.uploadSerial = ++uploadSerial_;
     pointerBase_ = kNoBase;
 }
@@ -468,10 +583,18 @@ void Renderer::drawBatch(Pass& pass, const Batch& b) {
         c.uniforms->apply(program);
     }
     glState().bindTexture(0, c.textureName);
-    glState().setBlendFunc(c.blend);
-    setVertexPointers(b.vStart);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.iCount), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(b.iStart) * sizeof(uint16_t)));
+    // Over opaque texels the two alpha blends leave nothing of the destination:
+    // drawing without blending gives the same pixels, cheaper.
+    const bool plainAlphaBlend = c.blend == BlendFunc::ALPHA_PREMULTIPLIED || c.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    glState().setBlendFunc(b.opaque && plainAlphaBlend && !alphaTest ? BlendFunc::DISABLE : c.blend);
+    // With 32-bit indices the attribute pointers stay put for the whole pass.
+    setVertexPointers(wideIndices_ ? 0 : b.vStart);
+    if (wideIndices_)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.iCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(b.iStart) * sizeof(uint32_t)));
+    else
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.iCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(b.iStart) * sizeof(uint16_t)));
     stats_.drawCalls += 1;
     stats_.vertices += b.vCount;
 }
@@ -509,42 +632,11 @@ void Renderer::execute(Pass& pass) {
     // Draw order, then batches with their vertices laid out contiguously.
     pass.order.clear();
     flatten(pass, 0, pass.order);
-    pass.batches.clear();
-    pass.drawVertices.clear();
-    pass.drawIndices.clear();
-    for (const Command* c : pass.order) {
-        if (c->type == Command::Custom) {
-            Batch b;
-            b.custom = true;
-            b.customIndex = c->index;
-            pass.batches.push_back(b);
-            continue;
-        }
-        Batch* last = pass.batches.empty() ? nullptr : &pass.batches.back();
-        bool join = last && !last->custom && last->first->textureName == c->textureName &&
-                    last->first->program.get() == c->program.get() && last->first->blend == c->blend &&
-                    last->vCount + c->vCount <= kMaxBatchVertices &&
-                    (last->first->uniforms == c->uniforms ||
-                     (last->first->uniforms && c->uniforms && last->first->uniforms->equals(*c->uniforms)));
-        if (!join) {
-            Batch b;
-            b.first = c;
-            b.vStart = static_cast<uint32_t>(pass.drawVertices.size());
-            b.iStart = static_cast<uint32_t>(pass.drawIndices.size());
-            pass.batches.push_back(b);
-            last = &pass.batches.back();
-        }
-        uint16_t offset = static_cast<uint16_t>(last->vCount);
-        pass.drawVertices.insert(pass.drawVertices.end(), pass.vertices.begin() + c->vStart,
-                                 pass.vertices.begin() + c->vStart + c->vCount);
-        const uint16_t* idx = pass.indices.data() + c->iStart;
-        for (uint32_t k = 0; k < c->iCount; ++k) pass.drawIndices.push_back(static_cast<uint16_t>(idx[k] + offset));
-        last->vCount += c->vCount;
-        last->iCount += c->iCount;
-    }
+    planBatches(pass);
 
     if (!pass.drawVertices.empty()) upload(pass);
-    for (const Batch& b : pass.batches) {
+    for (size_t bi = 0; bi < pass.batchCount; ++bi) {
+        const Batch& b = pass.batches[bi];
         if (b.custom) {
             pass.customs[b.customIndex]();
             // Custom code may have bound anything: bind ours again before drawing.

@@ -62,6 +62,9 @@ public:
     // buffer path (also when the extension exists).
     void setUseVertexArrayObjects(bool use);
     bool usesVertexArrayObjects() const { return useVAO_ && vao_ != 0; }
+    // 32-bit indices where the extension exists; false forces 16-bit ones.
+    void setUseWideIndices(bool use) { wideIndices_ = use && gl::hasExtension("GL_OES_element_index_uint"); }
+    bool usesWideIndices() const { return wideIndices_; }
 
     // The screen: its frame buffer, the viewport in pixels, and the design space
     // shown over it.
@@ -145,12 +148,14 @@ private:
                         const BlendFunc& blend, uint32_t vStart, uint32_t vCount, uint32_t iStart, uint32_t iCount);
     void execute(Pass& pass);
     void flatten(Pass& pass, uint32_t group, std::vector<const Command*>& out);
+    void planBatches(Pass& pass);
     void upload(Pass& pass);
     void drawBatch(Pass& pass, const Batch& batch);
     void setVertexPointers(uint32_t baseVertex);
 
     bool initialized_ = false;
     bool useVAO_ = true;
+    bool wideIndices_ = false;  // 32-bit indices (OES_element_index_uint)
     GLuint vbo_ = 0, ibo_ = 0, vao_ = 0;
     unsigned generation_ = 0;
     unsigned uploadSerial_ = 0;

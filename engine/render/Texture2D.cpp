@@ -11,6 +11,13 @@
 namespace ze {
 namespace {
 std::atomic<long> g_liveTextures{0};
+
+bool allOpaque(const uint8_t* rgba, size_t pixels) {
+    if (!rgba) return false;
+    for (size_t i = 0; i < pixels; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
 bool isPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 } // namespace
 
@@ -90,6 +97,7 @@ bool Texture2D::initWithData(const void* rgba, int width, int height, bool premu
     width_ = width;
     height_ = height;
     premultiplied_ = premultiplied;
+    opaque_ = allOpaque(static_cast<const uint8_t*>(rgba), static_cast<size_t>(width) * height);
     applyParameters();
     return !gl::checkError("Texture2D::initWithData");
 }
@@ -111,6 +119,7 @@ bool Texture2D::replacePixels(const Image* image) {
     glState().bindTexture(0, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
+    opaque_ = allOpaque(image->getData(), static_cast<size_t>(width_) * height_);
     return !gl::checkError("Texture2D::replacePixels");
 }
 

@@ -56,6 +56,10 @@ public:
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     void setPremultipliedAlpha(bool p) { premultiplied_ = p; }
     bool isPowerOfTwo() const;
+    // Every texel has alpha 255 (known from the pixels uploaded; false for
+    // render targets). Lets the renderer draw such quads without blending where
+    // that gives the same pixels.
+    bool isOpaque() const { return opaque_; }
     // Premultiplied (1, 771) or straight (770, 771), after the alpha it holds.
     BlendFunc getDefaultBlendFunc() const {
         return premultiplied_ ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
@@ -82,6 +86,7 @@ private:
     unsigned generation_ = 0;
     int width_ = 0, height_ = 0;
     bool premultiplied_ = false;
+    bool opaque_ = false;
     TexParams params_;
     std::string path_;
     std::atomic<int> registryEntries_{0};

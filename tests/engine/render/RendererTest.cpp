@@ -63,7 +63,15 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareTheirState) {
         uint32_t drawCalls;
     } cases[] = {
         {"100 quads of one texture", [](RendererTest* t) { for (int i = 0; i < 100; ++i) t->fill(0, i % 8, 0, 1, 1, Color4B::WHITE); }, 1},
-        {"alternating textures", [&](RendererTest* t) { for (int i = 0; i < 10; ++i) t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 10},
+        {"alternating textures, overlapping", [&](RendererTest* t) { for (int i = 0; i < 10; ++i) t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 10},
+        // Side by side nothing overlaps: each joins the earlier batch of its texture.
+        {"alternating textures, apart", [&](RendererTest* t) { for (int i = 0; i < 8; ++i) t->fill(0, i, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 2},
+        {"apart, but a custom command between", [&](RendererTest* t) {
+             t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
+             t->fill(0, 2, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, other.get());
+             t->r()->addCustomCommand(0, [] {});
+             t->fill(0, 4, 0, 1, 1, Color4B::WHITE);
+         }, 3},
         {"a blend change", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); }, 2},
         {"a custom command between", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->r()->addCustomCommand(0, [] {}); t->fill(0, 0, 0, 1, 1, Color4B::WHITE); }, 2},
         {"equal uniform values in two states", [&](RendererTest* t) {
@@ -87,6 +95,24 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareTheirState) {
         rt->end();
         EXPECT_EQ(r()->getStats().drawCalls, k.drawCalls);
     }
+}
+
+TEST_F(RendererTest, JoiningAnEarlierBatchNeverChangesWhatOverlapsShow) {
+    RefPtr<Texture2D> red = zt::solidTexture(1, 1, Color4B(255, 0, 0, 255));
+    RefPtr<Texture2D> green = zt::solidTexture(1, 1, Color4B(0, 255, 0, 255));
+    RefPtr<RenderTarget> rt = RenderTarget::create(8, 4);
+    r()->resetStats();
+    rt->beginWithClear(Color4F(0, 0, 0, 1));
+    fill(0, 0, 0, 3, 4, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, red.get());    // A
+    fill(0, 2, 0, 3, 4, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, green.get());  // B over A
+    fill(0, 4, 0, 3, 4, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, red.get());    // C over B: stays after B
+    fill(0, 7, 0, 1, 4, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, green.get());  // D apart from C: joins B
+    rt->end();
+    EXPECT_EQ(r()->getStats().drawCalls, 3u);
+    Image* img = rt->newImage();
+    EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 2, 1), Color4B(0, 255, 0, 255), 0));
+    EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 4, 1), Color4B(255, 0, 0, 255), 0));
+    EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 7, 1), Color4B(0, 255, 0, 255), 0));
 }
 
 TEST_F(RendererTest, SortsStablyByGlobalZAndCopiesVerticesWhenQueued) {
@@ -210,8 +236,10 @@ TEST_F(RendererTest, NestedPassesAndTheBlendEquationResetAtEachPass) {
 
 TEST_F(RendererTest, VertexArrayAndPlainBufferPathsDrawTheSame) {
     std::vector<std::vector<uint8_t>> results;
-    for (bool vao : {true, false}) {
+    for (int path = 0; path < 3; ++path) {
+        bool vao = path != 1, wide = path != 2;  // VAO + 32-bit, plain + 32-bit, VAO + 16-bit indices
         r()->setUseVertexArrayObjects(vao);
+        r()->setUseWideIndices(wide);
         EXPECT_EQ(r()->usesVertexArrayObjects(), vao && gl::hasVertexArrayObjects());
         RefPtr<RenderTarget> rt = RenderTarget::create(16, 16);
         rt->beginWithClear(Color4F(0, 0, 0, 1));
@@ -223,7 +251,9 @@ TEST_F(RendererTest, VertexArrayAndPlainBufferPathsDrawTheSame) {
         results.emplace_back(img->getData(), img->getData() + img->getDataLen());
     }
     EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
     r()->setUseVertexArrayObjects(true);
+    r()->setUseWideIndices(true);
 }
 
 TEST_F(RendererTest, ScreenPassDrawsDesignSpaceOverTheViewport) {

@@ -138,8 +138,7 @@ TEST_F(TextureTest, StraightAndPremultipliedLoadsOfOneFile) {
 
 TEST_F(TextureTest, RemoveUnusedKeepsTexturesSomeoneHolds) {
     TextureCache* cache = TextureCache::getInstance();
-    RefPtr<Image> img = RefPtr<Image>::adopt(zt::solidImage(2, 2, Color4B::WHITE));
-    img->retain();
+    RefPtr<Image> img = zt::solidImage(2, 2, Color4B::WHITE);
     RefPtr<Texture2D> held = cache->addImage(img.get(), "held");
     cache->addImage(img.get(), "loose");
     cache->addImage("dot.png");
@@ -161,7 +160,7 @@ TEST_F(TextureTest, AsyncLoadsReportExactlyOnceEach) {
         if (i % 6 == 0) {
             dir_.write(name, "\x89PNG\r\n\x1a\ncorrupt");
         } else if (i % 3 != 0) {
-            RefPtr<Image> img = RefPtr<Image>::adopt(zt::solidImage(4, 4, Color4B(i, 0, 0, 255)));
+            RefPtr<Image> img = zt::solidImage(4, 4, Color4B(i, 0, 0, 255));
             ASSERT_TRUE(img->saveToFile(dir_.file(name)));
         }
     }
@@ -245,8 +244,7 @@ TEST_F(TextureTest, AsyncRequestsShareADecodeCompleteNextFrameAndCancel) {
 
 TEST_F(TextureTest, LockedLookupsFromWorkersWhileTheRenderThreadChangesTheCache) {
     TextureCache* cache = TextureCache::getInstance();
-    RefPtr<Image> img = RefPtr<Image>::adopt(zt::solidImage(2, 2, Color4B::WHITE));
-    img->retain();
+    RefPtr<Image> img = zt::solidImage(2, 2, Color4B::WHITE);
     std::atomic<bool> stop{false};
     std::atomic<long> hits{0};
     auto worker = [&] {
