@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -32,6 +33,33 @@ bool parseColor(const char* s, Color4F& out) {
     out = Color4F(c[0], c[1], c[2], c[3]);
     return true;
 }
+
+// The members of one animation key, found in one pass over the key object
+// (the first member of each name, in any letter case, as member lookups do).
+struct Key {
+    JsonValue time, angle, x, y, curve, name, color;
+
+    explicit Key(JsonValue v) {
+        int n = v.size();
+        for (int i = 0; i < n; ++i) {
+            const char* m = v.nameAt(i);
+            JsonValue* slot = nullptr;
+            switch (m[0] | 0x20) {
+            case 't': if (!strcasecmp(m, "time")) slot = &time; break;
+            case 'a': if (!strcasecmp(m, "angle")) slot = &angle; break;
+            case 'x': if (!m[1]) slot = &x; break;
+            case 'y': if (!m[1]) slot = &y; break;
+            case 'c':
+                if (!strcasecmp(m, "curve")) slot = &curve;
+                else if (!strcasecmp(m, "color")) slot = &color;
+                break;
+            case 'n': if (!strcasecmp(m, "name")) slot = &name; break;
+            default: break;
+            }
+            if (slot && !slot->valid()) *slot = v.at(i);
+        }
+    }
+};
 
 class Reader {
 public:
@@ -261,9 +289,10 @@ private:
         return true;
     }
 
-    static void readCurve(JsonValue key, std::vector<Curve>& curves) {
+    static void readCurve(JsonValue key, std::vector<Curve>& curves) { readCurveValue(key.member("curve"), curves); }
+
+    static void readCurveValue(JsonValue v, std::vector<Curve>& curves) {
         Curve c;
-        JsonValue v = key.member("curve");
         if (v.isString()) {
             if (!std::strcmp(v.asString(""), "stepped")) c.type = Curve::Stepped;
         } else if (v.isArray() && v.size() >= 4) {
@@ -294,11 +323,15 @@ private:
             if (rotate.size() > 0) {
                 auto t = std::make_unique<RotateTimeline>();
                 t->boneIndex = bone;
-                for (int k = 0; k < rotate.size(); ++k) {
-                    JsonValue key = rotate.at(k);
-                    t->times.push_back(key.getFloat("time", 0));
-                    t->angles.push_back(key.getFloat("angle", 0));
-                    readCurve(key, t->curves);
+                int n = rotate.size();
+                t->times.reserve(n);
+                t->angles.reserve(n);
+                t->curves.reserve(n);
+                for (int k = 0; k < n; ++k) {
+                    Key key(rotate.at(k));
+                    t->times.push_back(key.time.asFloat(0));
+                    t->angles.push_back(key.angle.asFloat(0));
+                    readCurveValue(key.curve, t->curves);
                 }
                 finish(out, std::move(t), duration);
             }
@@ -318,12 +351,16 @@ private:
                 auto t = std::make_unique<BoneVectorTimeline>(kind.kind);
                 t->boneIndex = bone;
                 float s = kind.scaled ? scale_ : 1.0f;
-                for (int k = 0; k < keys.size(); ++k) {
-                    JsonValue key = keys.at(k);
-                    t->times.push_back(key.getFloat("time", 0));
-                    t->values.push_back(key.getFloat("x", kind.defaultValue) * s);
-                    t->values.push_back(key.getFloat("y", kind.defaultValue) * s);
-                    readCurve(key, t->curves);
+                int n = keys.size();
+                t->times.reserve(n);
+                t->values.reserve(n * 2);
+                t->curves.reserve(n);
+                for (int k = 0; k < n; ++k) {
+                    Key key(keys.at(k));
+                    t->times.push_back(key.time.asFloat(0));
+                    t->values.push_back(key.x.asFloat(kind.defaultValue) * s);
+                    t->values.push_back(key.y.asFloat(kind.defaultValue) * s);
+                    readCurveValue(key.curve, t->curves);
                 }
                 finish(out, std::move(t), duration);
             }
@@ -343,9 +380,9 @@ private:
                 auto t = std::make_unique<AttachmentTimeline>();
                 t->slotIndex = slot;
                 for (int k = 0; k < attachment.size(); ++k) {
-                    JsonValue key = attachment.at(k);
-                    t->times.push_back(key.getFloat("time", 0));
-                    t->names.emplace_back(key.getString("name", ""));
+                    Key key(attachment.at(k));
+                    t->times.push_back(key.time.asFloat(0));
+                    t->names.emplace_back(key.name.asString(""));
                     t->curves.push_back(Curve());
                 }
                 finish(out, std::move(t), duration);
@@ -355,13 +392,13 @@ private:
                 auto t = std::make_unique<ColorTimeline>();
                 t->slotIndex = slot;
                 for (int k = 0; k < color.size(); ++k) {
-                    JsonValue key = color.at(k);
+                    Key key(color.at(k));
                     Color4F c;
-                    if (!parseColor(key.getString("color", "FFFFFFFF"), c))
+                    if (!parseColor(key.color.asString("FFFFFFFF"), c))
                         return failed("bad colour key in animation " + anim);
-                    t->times.push_back(key.getFloat("time", 0));
+                    t->times.push_back(key.time.asFloat(0));
                     t->colors.push_back(c);
-                    readCurve(key, t->curves);
+                    readCurveValue(key.curve, t->curves);
                 }
                 finish(out, std::move(t), duration);
             }
