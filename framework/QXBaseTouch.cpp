@@ -255,14 +255,38 @@ void QXBase::resetVariable() {
 
 // --- Helpers ----------------------------------------------------------------------------
 
+namespace {
+
+// A world point in the node's space. Every node is asked this for every touch
+// that begins, so the usual flat transform is inverted directly; a node that
+// is scaled to nothing contains no point.
+bool worldToNode(const ze::Node* node, const ze::Vec2& world, ze::Vec2& out) {
+    const ze::Mat4 t = node->getNodeToWorldTransform();
+    const float* m = t.m;
+    const bool flat = m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
+                      m[11] == 0 && m[14] == 0 && m[15] == 1;
+    if (!flat) {
+        out = node->convertToNodeSpace(world);
+        return true;
+    }
+    const float a = m[0], b = m[1], c = m[4], d = m[5];
+    const float det = a * d - b * c;
+    if (det == 0) return false;
+    const float x = world.x - m[12], y = world.y - m[13];
+    out = ze::Vec2((d * x - c * y) / det, (a * y - b * x) / det);
+    return true;
+}
+
+} // namespace
+
 bool QXBase::containsTouchLocation(ze::Touch* touch) {
     ze::Node* node = nodeInstance();
     if (!touch || !node) return false;
-    if (hasCustomTouchRect_) {
-        if (customTouchRectInNode_) return customTouchRect_.containsPoint(node->convertToNodeSpace(touch->getLocation()));
-        return customTouchRect_.containsPoint(touch->getLocation());
-    }
-    return getContentRectInNode().containsPoint(node->convertToNodeSpace(touch->getLocation()));
+    if (hasCustomTouchRect_ && !customTouchRectInNode_) return customTouchRect_.containsPoint(touch->getLocation());
+    ze::Vec2 local;
+    if (!worldToNode(node, touch->getLocation(), local)) return false;
+    if (hasCustomTouchRect_) return customTouchRect_.containsPoint(local);
+    return getContentRectInNode().containsPoint(local);
 }
 
 ze::Vec2 QXBase::locationInParent(const ze::Vec2& world) const {

@@ -249,6 +249,20 @@ TEST_F(TouchModelTest, SequencesGiveTheirCallbacks) {
          },
          {D(0, 200, 200), U(0, 200, 200)},
          {"A:able", "A:click", "A:ended"}},
+        {"a custom touch rectangle in node space replaces the content rectangle",
+         [](Rig& r) {
+             r.clicks(r.a, "A");
+             r.a->setCustomizeTouchRect(ze::Rect(0, 0, 20, 20), true);
+         },
+         {D(0, 200, 200), U(0, 200, 200), D(0, 155, 170), U(0, 155, 170)},
+         {"A:able", "A:click", "A:ended"}},
+        {"a custom touch rectangle in world coordinates",
+         [](Rig& r) {
+             r.clicks(r.a, "A");
+             r.a->setCustomizeTouchRect(ze::Rect(600, 600, 50, 50), false);
+         },
+         {D(0, 200, 200), U(0, 200, 200), D(0, 650, 600), U(0, 650, 600)},
+         {"A:able", "A:click", "A:ended"}},
         {"a disabled node refuses the touch",
          [](Rig& r) {
              r.clicks(r.a, "A");
