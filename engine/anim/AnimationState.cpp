@@ -161,14 +161,14 @@ void AnimationState::scan(TrackEntry& e) {
     if (duration <= 0) {
         if (!e.zeroLengthDone_) {
             e.zeroLengthDone_ = true;
-            scanEvents(e, 0, 0, true, 0);
+            scanEvents(e, 0, 0, true);
             queue(&e, AnimationEventType::Complete, nullptr, 1);
         }
         return;
     }
     if (!e.loop_) {
         if (!first && from >= duration) return;
-        scanEvents(e, from, std::min(to, duration), first, 0);
+        scanEvents(e, from, std::min(to, duration), first);
         if (to >= duration) queue(&e, AnimationEventType::Complete, nullptr, 1);
         return;
     }
@@ -180,13 +180,13 @@ void AnimationState::scan(TrackEntry& e) {
         float lo = from - base;
         float hi = std::min(to - base, duration);
         if (hi < 0) continue;
-        scanEvents(e, lo, hi, first && p == startPass, base);
+        scanEvents(e, lo, hi, first && p == startPass);
         float end = base + duration;
         if (end > from && end <= to) queue(&e, AnimationEventType::Complete, nullptr, static_cast<int>(p + 1));
     }
 }
 
-void AnimationState::scanEvents(TrackEntry& e, float lo, float hi, bool includeLo, float) {
+void AnimationState::scanEvents(TrackEntry& e, float lo, float hi, bool includeLo) {
     for (const auto& t : e.animation_->getTimelines()) {
         if (t->getKind() != AnimationTimeline::Kind::Event) continue;
         for (const SkeletonEvent& ev : static_cast<const EventTimeline&>(*t).events) {

@@ -179,7 +179,7 @@ private:
     RefPtr<TrackEntry> newEntry(int track, const Animation* animation, bool loop, const TrackEntry* before);
     void setCurrent(int track, RefPtr<TrackEntry> entry);
     void scan(TrackEntry& entry);
-    void scanEvents(TrackEntry& entry, float from, float to, bool includeFrom, float timeOffset);
+    void scanEvents(TrackEntry& entry, float from, float to, bool includeFrom);
     void queue(TrackEntry* entry, AnimationEventType type, const SkeletonEvent* event = nullptr, int loopCount = 0);
     void drain();
 

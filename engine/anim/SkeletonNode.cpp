@@ -80,12 +80,26 @@ bool SkeletonNode::initCommon() {
     return true;
 }
 
+// Listeners run inside these calls and may remove the node: it stays alive
+// until the call is over.
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
+    RefPtr<Node> keepAlive(this);
     return state_->setAnimation(track, name, loop);
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    RefPtr<Node> keepAlive(this);
     return state_->addAnimation(track, name, loop, delay);
+}
+
+void SkeletonNode::clearTrack(int track) {
+    RefPtr<Node> keepAlive(this);
+    state_->clearTrack(track);
+}
+
+void SkeletonNode::clearTracks() {
+    RefPtr<Node> keepAlive(this);
+    state_->clearTracks();
 }
 
 bool SkeletonNode::setMix(const std::string& from, const std::string& to, float duration) {

@@ -53,8 +53,8 @@ public:
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0.0f);
     TrackEntry* getCurrent(int track = 0) const { return state_->getCurrent(track); }
-    void clearTrack(int track = 0) { state_->clearTrack(track); }
-    void clearTracks() { state_->clearTracks(); }
+    void clearTrack(int track = 0);
+    void clearTracks();
     const Animation* findAnimation(const std::string& name) const { return data_->findAnimation(name); }
     // Mix duration between two animations (for the whole node).
     bool setMix(const std::string& from, const std::string& to, float duration);

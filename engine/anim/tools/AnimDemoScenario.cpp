@@ -205,7 +205,6 @@ Result run(const std::string& folder, int frameCount, int saveEvery) {
         scene->addChild(LayerColor::create(Color4B(90, 170, 220, 255)));
         director->runWithScene(scene.get());
         director->stepFrame();
-        const uint64_t frameZero = director->getTotalFrames();
         uint64_t frame = 0;
 
         RefPtr<DemoSkeleton> critter = createObject<DemoSkeleton>(json, atlas, 1.0f);
@@ -231,7 +230,6 @@ Result run(const std::string& folder, int frameCount, int saveEvery) {
             for (int i = 1; i <= frameCount; ++i) {
                 frame = static_cast<uint64_t>(i);
                 director->stepFrame();
-                (void)frameZero;
                 if (saveEvery > 0 && i % saveEvery == 0) {
                     char name[32];
                     std::snprintf(name, sizeof name, "/frame_%03d.png", i);

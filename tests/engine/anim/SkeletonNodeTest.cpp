@@ -3,6 +3,7 @@
 // listeners and the hooks that see every report. No drawing here.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
