@@ -371,6 +371,7 @@ void QXBase::touchMoved(ze::Touch* touch, ze::Event*) {
     const ze::Vec2 inParent = locationInParent(world);
 
     if (!pinching_ && !touchEventsIgnored_) {
+        bool vetoed = false;  // a refused move skips the rest of this event
         if (isClick_) {
             isClick_ = !singleTouchBlocked_ && std::fabs(world.x - startLocationInWorld_.x) < kClickSlop &&
                        std::fabs(world.y - startLocationInWorld_.y) < kClickSlop;
@@ -389,7 +390,6 @@ void QXBase::touchMoved(ze::Touch* touch, ze::Event*) {
             directionY_ = dirY;
             firstMoveStep_ = false;
 
-            bool moved = true;
             if (horizontalMove_ || verticalMove_) {
                 ze::Vec2 target = relativeMove_ ? node->getPosition() : startPosition_;
                 const ze::Vec2 from = relativeMove_ ? lastLocationInParent_ : startLocationInParent_;
@@ -405,16 +405,17 @@ void QXBase::touchMoved(ze::Touch* touch, ze::Event*) {
                 event->position = target;
                 const bool allowed = doEventWillMoveTo(node, event.get());
                 if (!allowed || !moveAble_ || touchEventsIgnored_)
-                    moved = false;
+                    vetoed = true;
                 else
                     node->setPosition(event->position);
             } else {
                 event->position = inParent;
             }
-            if (moved) doEventMoving(node, event.get());
+            if (!vetoed) doEventMoving(node, event.get());
         }
         // A click-only node loses its pressed look once the finger left the square.
-        if (clickAble_ && !isClick_ && !moveAble_ && (clickEffect_ || hasSelectedSuffix_)) setEffect(isSelected());
+        if (!vetoed && clickAble_ && !isClick_ && !moveAble_ && (clickEffect_ || hasSelectedSuffix_))
+            setEffect(isSelected());
     }
     lastLocationInParent_ = inParent;
     lastLocationInWorld_ = world;

@@ -343,6 +343,7 @@ TEST_F(ServicesTest, MoveInAndOut) {
     runFor(0.3);
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(s->getPosition(), ze::Vec2(100, 100));
+    ze::RefPtr<QXSprite> keep(s);
     s->runActionDelayRemoveSelf(0.1f);
     runFor(0.2);
     EXPECT_EQ(s->getParent(), nullptr);

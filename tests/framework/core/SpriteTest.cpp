@@ -7,6 +7,8 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
@@ -313,6 +315,38 @@ TEST_F(SpriteTest, SpriteCloneCopiesItsPicture) {
     EXPECT_FALSE(viewCopy->isSpriteLoaded());
     viewCopy->loadSpriteTexture(false);
     EXPECT_EQ(viewCopy->getContentSize(), ze::Size(40, 20));
+}
+
+TEST_F(SpriteTest, FrameBasedSpriteReloadsItsFrame) {
+    ze::Texture2D* sheet = ze::TextureCache::getInstance()->addImage("img/big.png");
+    ze::SpriteFrameCache::getInstance()->addSpriteFrame(
+        ze::SpriteFrame::createWithTexture(sheet, ze::Rect(10, 10, 30, 20)), "part");
+    EXPECT_EQ(QXSprite::createWithSpriteFrameName("nothing"), nullptr);
+    QXSprite* s = QXSprite::createWithSpriteFrameName("part");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isFrameBased());
+    EXPECT_EQ(s->getSpriteFileName(), "part");
+    s->setAnchorPoint(ze::Vec2(1, 1));
+    s->unloadSpriteTexture();
+    EXPECT_EQ(s->getTexture(), placeholder());
+    s->loadSpriteTexture(true);  // frames are there at once
+    EXPECT_TRUE(s->isSpriteLoaded());
+    EXPECT_EQ(s->getTexture(), sheet);
+    EXPECT_EQ(s->getTextureRect(), ze::Rect(10, 10, 30, 20));
+    EXPECT_EQ(s->getAnchorPoint(), ze::Vec2(1, 1));
+}
+
+TEST_F(SpriteTest, ImageViewGreyStateReachesItsPicture) {
+    QXSpriteImageView* v = QXSpriteImageView::create("img/btn.png");
+    ASSERT_NE(v, nullptr);
+    v->setGrayEnabled(true, false);
+    EXPECT_EQ(v->getScale9Sprite()->getState(), ze::Scale9Sprite::State::GRAY);
+    v->setDisabledSpriteSuffix("_d", nullptr);
+    v->setEnabled(false, false);  // a new picture: still grey
+    EXPECT_EQ(v->getSpriteFileName(), "img/btn_d.png");
+    EXPECT_EQ(v->getScale9Sprite()->getState(), ze::Scale9Sprite::State::GRAY);
+    v->setGrayEnabled(false, false);
+    EXPECT_EQ(v->getScale9Sprite()->getState(), ze::Scale9Sprite::State::NORMAL);
 }
 
 } // namespace

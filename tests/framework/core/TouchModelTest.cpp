@@ -263,6 +263,25 @@ TEST_F(TouchModelTest, SequencesGiveTheirCallbacks) {
          },
          {D(0, 200, 200), U(0, 200, 200), D(0, 650, 600), U(0, 650, 600)},
          {"A:able", "A:click", "A:ended"}},
+        {"a fixed priority below zero is asked before the front-most node",
+         [](Rig& r) {
+             r.a->setTouchPriority(-1);
+             r.clicks(r.a, "A");
+             r.clicks(r.b, "B");
+             r.b->setPosition(200, 200);
+         },
+         {D(0, 200, 200), U(0, 200, 200)},
+         {"A:able", "A:click", "A:ended"}},
+        {"a node registered in drawing order keeps it",
+         [](Rig& r) {
+             r.clicks(r.a, "A");
+             r.clicks(r.b, "B");
+             r.a->setTouchPriority(-1);
+             r.b->setPosition(200, 200);
+         },
+         {D(0, 200, 200), U(0, 200, 200)},
+         {"B:able", "B:click", "B:ended"},
+         [](Rig& r) { EXPECT_EQ(r.a->getTouchPriority(), 0); }},
         {"a disabled node refuses the touch",
          [](Rig& r) {
              r.clicks(r.a, "A");
@@ -348,6 +367,33 @@ TEST_F(TouchModelTest, SequencesGiveTheirCallbacks) {
          [](Rig& r) { EXPECT_EQ(r.a->getPosition(), ze::Vec2(205, 200)); }},
     };
     for (const TouchCase& c : cases) run(c);
+}
+
+TEST_F(TouchModelTest, LeavingTheSceneLetsGoOfTheHeldTouch) {
+    QXSprite* a = QXSprite::create("img/box.png");
+    a->setPosition(200, 200);
+    scene()->addChild(a);
+    int calls = 0;
+    a->setOnClick([&](ze::Node*, QXTouchEvent*) { ++calls; });
+    a->setOnTouchEnded([&](ze::Node*, QXTouchEvent*) { ++calls; });
+    step();
+    down(0, 200, 200);
+    step();
+    EXPECT_TRUE(a->isTouching());
+    EXPECT_NE(QXBase::globalMovingTouchId, -1);
+    ze::RefPtr<QXSprite> keep(a);
+    a->removeFromParent();
+    EXPECT_FALSE(a->isTouching());
+    EXPECT_EQ(QXBase::globalMovingTouchId, -1);
+    up(0, 200, 200);
+    step();
+    EXPECT_EQ(calls, 0) << "no callbacks";
+
+    // Entering again registers the listeners again.
+    scene()->addChild(a);
+    step();
+    tap(200, 200);
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace
