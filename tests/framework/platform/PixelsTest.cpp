@@ -1,6 +1,7 @@
 // Pixel tools: alpha conversion both ways and the scan-line flood fill.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,39 @@ TEST(PixelTools, ToleranceWidensTheBorderAndRefillingPaintsOneRun) {
     QXGraphics::fillColor(clamped.get(), ze::Vec2(-5, 99), kRed, kBlack, 0);
     // The clamped seed's own run starts on column 0; the last row gets no seeds.
     EXPECT_EQ(picture(clamped.get(), kRed, kBlack), "......\n.oooo.\n.oooo.\nooooo.\n");
+}
+
+} // namespace
+
+namespace {
+
+// Random scribbles of two border colours and a near-border colour: a fill from
+// inside ends, changes only fillable pixels to the fill colour, and leaves the
+// borders and the outer columns as they were.
+TEST(PixelTools, FillsOfRandomScribblesEndAndTouchOnlyFillablePixels) {
+    std::mt19937 random(20241227u);
+    const std::vector<Color4B> borders{kBlack, Color4B(0, 0, 255, 255)};
+    const Color4B palette[] = {kWhite, kWhite, kWhite, kBlack, Color4B(0, 0, 255, 255), Color4B(8, 8, 8, 255)};
+    for (int round = 0; round < 300; ++round) {
+        const int w = 3 + static_cast<int>(random() % 14), h = 3 + static_cast<int>(random() % 10);
+        ze::RefPtr<ze::Image> image = solid(w, h, kWhite);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) QXGraphics::setPointColor(image.get(), x, y, palette[random() % 6]);
+        std::vector<uint8_t> before(image->getData(), image->getData() + image->getDataLen());
+        const int tolerance = static_cast<int>(random() % 2) * 40;
+        const ze::Vec2 seed(1 + static_cast<float>(random() % (w - 2)), 1 + static_cast<float>(random() % (h - 2)));
+        QXGraphics::fillColor(image.get(), seed, kRed, borders, tolerance);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* was = &before[(static_cast<size_t>(y) * w + x) * 4];
+                const Color4B old(was[0], was[1], was[2], was[3]);
+                const Color4B now = QXGraphics::getImagePointColor(image.get(), x, y);
+                if (now == old) continue;
+                ASSERT_EQ(now, kRed) << "round " << round << " at " << x << "," << y;
+                ASSERT_FALSE(QXGraphics::ccc4BEqual(old, borders, tolerance)) << "round " << round;
+                ASSERT_TRUE(x > 0 && x < w - 1) << "round " << round;
+            }
+    }
 }
 
 } // namespace

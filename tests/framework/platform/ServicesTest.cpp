@@ -94,6 +94,11 @@ TEST_F(ServicesTest, EveryWrapperSendsItsArgumentString) {
         {[] { Q::getAdsSize('5'); }, R"(string 102 "5" -> "{320,50}")"},
     };
     for (const Row& row : rows) EXPECT_EQ(calls(row.call), std::vector<std::string>{row.line}) << row.line;
+
+    // No length limit: a unit id of 400 characters arrives whole.
+    const std::string id(400, 'u');
+    EXPECT_EQ(calls([&] { Q::showAds(id, '5', -2, -2, 0, 0, 0, ze::Vec2()); }),
+              std::vector<std::string>{"void 12 \"5,-2,-2,0,0," + id + ",0,0\""});
 }
 
 TEST_F(ServicesTest, DesignUnitsBecomePixelsThroughScaleAndViewport) {
