@@ -71,6 +71,9 @@ WindowSurface::~WindowSurface() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Once nothing of SDL is in use (the audio output closes with the engine),
+    // SDL's own helpers (the session bus connection) go as well.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool WindowSurface::makeCurrent() {
