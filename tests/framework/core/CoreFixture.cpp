@@ -15,6 +15,8 @@ void CoreTest::SetUp() {
     writePng("base/none.png", 2, 2, ze::Color4B(255, 255, 255, 255));
     ze::EngineConfig config;
     config.clock = &clock_;
+    config.frameWidth = frameWidth_;
+    config.frameHeight = frameHeight_;
     config.searchPaths = {dir_.path() + "/res"};
     config.writablePath = dir_.file("writable");
     ASSERT_TRUE(ze::Engine::start(config));

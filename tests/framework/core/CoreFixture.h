@@ -45,9 +45,12 @@ protected:
     // Down in one frame, up in the next.
     void tap(float x, float y, int id = 0);
 
-    // The screen as drawn by the last frame; pixel at world (x, y).
+    // The screen as drawn by the last frame; the pixel at frame-buffer (x, y)
+    // counted from the bottom left (world points when the frame is the design size).
     ze::Color4B screenPixel(float x, float y);
 
+    // The frame in pixels (set before SetUp); the design size stays 1363 x 768.
+    int frameWidth_ = 1363, frameHeight_ = 768;
     zt::TempDir dir_;
     ze::ManualClock clock_;
     ze::RefPtr<ze::Scene> scene_;

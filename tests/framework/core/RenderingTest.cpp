@@ -1,10 +1,12 @@
 // What framework nodes draw, read back from the headless screen: the grey
 // program and the layer's scissor clip.
 #include "engine/render/GLProgram.h"
+#include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "framework/QXLayer.h"
 #include "framework/QXSprite.h"
 #include "framework/QXSpriteShader.h"
+#include "framework/QXUtils.h"
 #include "tests/framework/core/CoreFixture.h"
 
 namespace {
@@ -75,6 +77,47 @@ TEST_F(RenderingTest, ClipAreaInTheLayerOrInItsParent) {
         EXPECT_TRUE(zt::colorNear(screenPixel(200, 250), ze::Color4B(255, 0, 0, 255)));
         layer->removeFromParent();
     }
+}
+
+// A frame twice the design size: screen pixels are half points.
+class RetinaRenderingTest : public zt::CoreTest {
+protected:
+    RetinaRenderingTest() {
+        frameWidth_ = 2726;
+        frameHeight_ = 1536;
+    }
+    static ze::Color4B capturedPixel(float x, float y) {
+        const ze::Image* image = QXUtils::getLastScreenShotImage();
+        const int px = static_cast<int>(x), py = image->getHeight() - 1 - static_cast<int>(y);
+        const uint8_t* p = image->getData() + (static_cast<size_t>(py) * image->getWidth() + px) * 4;
+        return ze::Color4B(p[0], p[1], p[2], p[3]);
+    }
+};
+
+TEST_F(RetinaRenderingTest, CaptureKeepsTheClipOfTheScreen) {
+    QXLayer* layer = QXLayer::create();
+    layer->addChild(ze::LayerColor::create(ze::Color4B(255, 0, 0, 255)));
+    layer->setClipArea(ze::Rect(100, 100, 200, 100), false);
+    scene()->addChild(layer);
+    step();
+    EXPECT_EQ(layer->getScissorRect(), ze::Rect(200, 200, 400, 200));
+    EXPECT_TRUE(zt::colorNear(screenPixel(250, 250), ze::Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(zt::colorNear(screenPixel(650, 250), ze::Color4B(0, 0, 0, 255)));
+
+    struct Row {
+        bool frameSize;
+        float scale;  // capture pixels a point
+    };
+    for (const Row& r : {Row{false, 1.0f}, Row{true, 2.0f}}) {
+        SCOPED_TRACE(r.frameSize ? "at frame size" : "at design size");
+        ASSERT_NE(QXUtils::captureScreen(scene(), r.frameSize), nullptr);
+        ASSERT_NE(QXUtils::getLastScreenShotImage(), nullptr);
+        EXPECT_EQ(QXUtils::getLastScreenShotImage()->getWidth(), static_cast<int>(1363 * r.scale));
+        EXPECT_TRUE(zt::colorNear(capturedPixel(150 * r.scale, 150 * r.scale), ze::Color4B(255, 0, 0, 255)));
+        EXPECT_EQ(capturedPixel(320 * r.scale, 150 * r.scale).a, 0) << "outside the clip nothing is drawn";
+        EXPECT_EQ(capturedPixel(150 * r.scale, 220 * r.scale).a, 0);
+    }
+    EXPECT_FALSE(QXUtils::s_isCaptureScreen);
 }
 
 } // namespace
