@@ -1,0 +1,3 @@
+# Drawing: the shader sprites, the pens and the drawing canvas, the 3D sprite.
+list(APPEND ZOO_FRAMEWORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QXSpriteShader.cpp)
