@@ -209,6 +209,28 @@ TEST_F(NodeTest, ActionsAndTimersPauseWhileDetachedAndResumeWhenReadded) {
     EXPECT_EQ(ze::ActionManager::getInstance()->getNumberOfRunningActions(), 0u);
 }
 
+struct DrawCounter : ze::Node {
+    int* draws;
+    explicit DrawCounter(int* d) : draws(d) {}
+    void draw(ze::Renderer*, const ze::Mat4&, uint32_t) override { ++*draws; }
+};
+
+TEST_F(NodeTest, InvisibleNodesAndNodesTheCameraDoesNotSeeDrawNothingBelowThem) {
+    int draws = 0;
+    ze::RefPtr<DrawCounter> parent = ze::RefPtr<DrawCounter>::adopt(new DrawCounter(&draws));
+    ze::RefPtr<DrawCounter> child = ze::RefPtr<DrawCounter>::adopt(new DrawCounter(&draws));
+    parent->addChild(child.get());
+    parent->visit(nullptr, ze::Mat4(), 0);
+    EXPECT_EQ(draws, 2);
+    parent->setCameraMask(2, false);  // the default camera is 1; the child keeps mask 1
+    parent->visit(nullptr, ze::Mat4(), 0);
+    EXPECT_EQ(draws, 2);
+    parent->setCameraMask(1, false);
+    parent->setVisible(false);
+    parent->visit(nullptr, ze::Mat4(), 0);
+    EXPECT_EQ(draws, 2);
+}
+
 TEST_F(NodeTest, WeakHandleSeesARemovedNodeGo) {
     ze::Node* n = ze::Node::create();
     scene()->addChild(n);
