@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/demo/DrawingCorner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/Label.h"
@@ -69,6 +70,7 @@ bool DemoScene::init() {
     buildBox();
     buildPinch();
     buildKeys();
+    if (DrawingCorner* corner = DrawingCorner::create()) addChild(corner, 2, "drawing");
     tapSoundExists_ = ze::FileUtils::getInstance()->isFileExist(kTapSound);
     return true;
 }
