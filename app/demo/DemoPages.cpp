@@ -1,0 +1,15 @@
+// The list of demo pages: one line a page, each page in its own files.
+#include "app/demo/DemoPages.h"
+
+#include "app/demo/DemoScene.h"
+
+namespace zoo::demo {
+
+const std::vector<DemoPage>& demoPages() {
+    static const std::vector<DemoPage> pages = {
+        {"nodes", [] { return static_cast<ze::Scene*>(DemoScene::create()); }},
+    };
+    return pages;
+}
+
+} // namespace zoo::demo
