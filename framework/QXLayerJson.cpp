@@ -1,0 +1,266 @@
+// QXLayerJson: file access, the choice of layout, the node factory and the
+// registry of named sub-nodes.
+#include "framework/QXLayerJson.h"
+
+#include <new>
+
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TMXTiledMap.h"
+#include "framework/QXButton.h"
+#include "framework/QXLayerJson2x.h"
+#include "framework/QXSprite.h"
+
+namespace {
+
+void logDocument(const char* where, const std::string& what) {
+    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
+}
+
+// The files being read on this thread, outermost first.
+thread_local std::vector<std::string> t_readingDocuments;
+
+std::string documentKey(const std::string& path) {
+    std::string full = ze::FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+
+} // namespace
+
+QXLayerJson::QXLayerJson() = default;
+QXLayerJson::~QXLayerJson() = default;
+
+// --- Reading scope ------------------------------------------------------------------------
+
+QXLayerJson::ReadingScope::ReadingScope(const std::string& path) {
+    std::string key = documentKey(path);
+    for (const std::string& open : t_readingDocuments)
+        if (open == key) {
+            refused_ = true;
+            logDocument("QXLayerJson", "document nests itself, refused: " + path);
+            return;
+        }
+    t_readingDocuments.push_back(key);
+    pushed_ = true;
+}
+
+QXLayerJson::ReadingScope::~ReadingScope() {
+    if (pushed_ && !t_readingDocuments.empty()) t_readingDocuments.pop_back();
+}
+
+// --- Files and JSON -----------------------------------------------------------------------
+
+std::string QXLayerJson::readJsonFileData(const std::string& path) {
+    ze::FileUtils* files = ze::FileUtils::getInstance();
+    std::string full = files->fullPathForFilename(path);
+    if (full.empty()) return std::string();
+    return files->getDataFromFile(full);
+}
+
+std::unique_ptr<ze::JsonDocument> QXLayerJson::readJsonFromFile(const std::string& path) {
+    std::string data = readJsonFileData(path);
+    if (data.empty()) {
+        logDocument("readJsonFromFile", "cannot read " + path);
+        return nullptr;
+    }
+    auto document = ze::JsonDocument::parse(data, nullptr, path.c_str());
+    if (!document) logDocument("readJsonFromFile", "not valid JSON: " + path);
+    return document;
+}
+
+bool QXLayerJson::isJson1x(const ze::JsonValue& root) { return root.hasMember("widgetTree"); }
+
+QXLayerJson* QXLayerJson::create(const std::string& path) {
+    ReadingScope scope(path);
+    if (scope.refused()) return nullptr;
+    std::unique_ptr<ze::JsonDocument> json = readJsonFromFile(path);
+    if (!json) return nullptr;
+    ze::JsonValue root = json->root();
+    QXLayerJson* document = nullptr;
+    if (isJson1x(root)) {
+        logDocument("QXLayerJson::create", "layout 1 is not supported: " + path);
+        return nullptr;
+    }
+    document = new (std::nothrow) QXLayerJson2x();
+    if (!document) return nullptr;
+    if (!document->initFromJson(root, path)) {
+        logDocument("QXLayerJson::create", "cannot build the document " + path);
+        document->release();
+        return nullptr;
+    }
+    document->autorelease();
+    return document;
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+bool QXLayerJson::initFromJson(const ze::JsonValue& root, const std::string& path) {
+    jsonFileName_ = path;
+    removeAllChildrenWithCleanup(true);
+    subNodeNames_.clear();
+    subNodes_.clear();
+    return true;
+}
+
+ze::Node* QXLayerJson::createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& firstFile,
+                                            const std::string& secondFile, bool horizontal) {
+    switch (type) {
+    case JsonNodeType::Layer:
+        return QXLayer::create();
+    case JsonNodeType::Sprite:
+        return QXSprite::create();
+    case JsonNodeType::Button:
+        return QXButton::create();
+    case JsonNodeType::Label:
+    case JsonNodeType::BMFontLabel: {
+        // An empty label on the system font; the reader gives it its font.
+        auto* label = new (std::nothrow) ze::Label();
+        if (label && label->initWithSystemFont("", "", 14, ze::Size(), ze::TextHAlignment::LEFT, ze::TextVAlignment::TOP)) {
+            label->autorelease();
+            return label;
+        }
+        if (label) label->release();
+        logDocument("createJsonNodeByType", "cannot make a label for " + name);
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+QXActionTimeline* QXLayerJson::playAnimationOnly(const std::string&, bool, bool, ze::Node*,
+                                                 const QXTimelineStartCallback&) {
+    return nullptr;
+}
+
+QXActionTimeline* QXLayerJson::playAnimationRelative(ze::Node*, const std::string&, bool, bool,
+                                                     const QXTimelineStartCallback&) {
+    return nullptr;
+}
+
+// --- Registry -------------------------------------------------------------------------------
+
+int QXLayerJson::getSubNodeIndexByKey(const std::string& name) const {
+    for (size_t i = 0; i < subNodeNames_.size(); ++i)
+        if (subNodeNames_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+const char* QXLayerJson::getSubKeyByNode(const ze::Node* node) const {
+    if (!node) return nullptr;
+    for (size_t i = 0; i < subNodes_.size(); ++i)
+        if (subNodes_[i].get() == node) return subNodeNames_[i].c_str();
+    return nullptr;
+}
+
+std::string QXLayerJson::getSubKeyByIndex(int index) const {
+    if (index < 0 || index >= getSubNodeCount()) return std::string();
+    return subNodeNames_[static_cast<size_t>(index)];
+}
+
+ze::Node* QXLayerJson::getSubNodeByIndex(int index) const {
+    if (index < 0 || index >= getSubNodeCount()) return nullptr;
+    return subNodes_[static_cast<size_t>(index)].get();
+}
+
+ze::Node* QXLayerJson::getSubNode(const std::string& name) const {
+    return getSubNodeByIndex(getSubNodeIndexByKey(name));
+}
+
+QXBase* QXLayerJson::getSubBase(const std::string& name) const { return QXBase::convertToQXBase(getSubNode(name)); }
+
+QXSprite* QXLayerJson::getSubSprite(const std::string& name) const {
+    return dynamic_cast<QXSprite*>(getSubNode(name));
+}
+
+QXSpriteImageView* QXLayerJson::getSubImageView(const std::string& name) const {
+    return dynamic_cast<QXSpriteImageView*>(getSubNode(name));
+}
+
+QXLayer* QXLayerJson::getSubLayer(const std::string& name) const { return dynamic_cast<QXLayer*>(getSubNode(name)); }
+
+QXButton* QXLayerJson::getSubButton(const std::string& name) const {
+    return dynamic_cast<QXButton*>(getSubNode(name));
+}
+
+ze::Label* QXLayerJson::getSubLabel(const std::string& name) const {
+    return dynamic_cast<ze::Label*>(getSubNode(name));
+}
+
+ze::ParticleSystem* QXLayerJson::getSubParticle(const std::string& name) const {
+    return dynamic_cast<ze::ParticleSystem*>(getSubNode(name));
+}
+
+QXLayerJson* QXLayerJson::getSubLayerJson(const std::string& name) const {
+    return dynamic_cast<QXLayerJson*>(getSubNode(name));
+}
+
+ze::TMXTiledMap* QXLayerJson::getSubTMXTiledMap(const std::string& name) const {
+    return dynamic_cast<ze::TMXTiledMap*>(getSubNode(name));
+}
+
+void QXLayerJson::addSubNode(const std::string& name, ze::Node* node) {
+    subNodeNames_.push_back(name);
+    subNodes_.emplace_back(node);
+}
+
+void QXLayerJson::setSubNode(const std::string& name, ze::Node* node) {
+    int index = getSubNodeIndexByKey(name);
+    if (index < 0) {
+        addSubNode(name, node);
+        return;
+    }
+    subNodes_[static_cast<size_t>(index)] = node;
+}
+
+void QXLayerJson::removeSubNode(const std::string& name, bool cleanup) {
+    int index = getSubNodeIndexByKey(name);
+    if (index < 0) return;
+    ze::RefPtr<ze::Node> node(subNodes_[static_cast<size_t>(index)].get());
+    if (!node) return;
+    node->removeFromParentAndCleanup(cleanup);
+    subNodeNames_.erase(subNodeNames_.begin() + index);
+    subNodes_.erase(subNodes_.begin() + index);
+}
+
+void QXLayerJson::replaceSubNode(const std::string& name, ze::Node* node, bool copyProperties) {
+    int index = getSubNodeIndexByKey(name);
+    if (index < 0 || !node) return;
+    ze::RefPtr<ze::Node> old(subNodes_[static_cast<size_t>(index)].get());
+    if (old.get() == node) return;
+    ze::RefPtr<ze::Node> keep(node);
+    node->setName(subNodeNames_[static_cast<size_t>(index)]);
+    if (old) {
+        if (copyProperties) {
+            node->setPosition(old->getPosition());
+            node->setScaleX(old->getScaleX());
+            node->setScaleY(old->getScaleY());
+            node->setRotationSkewX(old->getRotationSkewX());
+            node->setRotationSkewY(old->getRotationSkewY());
+            node->setOpacity(old->getOpacity());
+            node->setColor(old->getColor());
+        }
+        if (ze::Node* parent = old->getParent()) {
+            if (node->getParent()) node->removeFromParentAndCleanup(false);
+            parent->addChild(node, old->getLocalZOrder(), old->getTag());
+            old->removeFromParentAndCleanup(true);
+        }
+    }
+    subNodes_[static_cast<size_t>(index)] = node;
+}
+
+QXBase* QXLayerJson::setSubNodeOnClick(const std::string& name, const QXTouchHandler& handler, int effectMode,
+                                       int priority, bool swallow) {
+    QXBase* base = getSubBase(name);
+    if (!base) return nullptr;
+    base->setOnClick(handler);
+    if (effectMode == 0)
+        base->noClickMoveEffect();
+    else if (effectMode == 1)
+        base->defaultClickMoveEffect();
+    base->setTouchSwallowsTouches(swallow);
+    base->setTouchPriority(priority);
+    return base;
+}

@@ -1,0 +1,6 @@
+# Scene documents: the document layer with its two layouts, document timelines
+# and the threaded preloader.
+list(APPEND ZOO_FRAMEWORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QXActionTimeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QXLayerJson.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QXLayerJson2x.cpp)
