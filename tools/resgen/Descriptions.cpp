@@ -1560,13 +1560,19 @@ bool DescriptionLoader::resolveDocument(DocumentSpec& doc) {
     // Timelines bound by node name get the node's action tag (one is given when
     // the node has none).
     std::map<std::string, NodeSpec*> byName;
-    int nextTag = 1001;
+    std::set<int> usedTags;
     std::function<void(NodeSpec&)> index = [&](NodeSpec& n) {
         if (!byName.count(n.name)) byName[n.name] = &n;
-        nextTag = std::max(nextTag, n.actionTag + 1);
+        if (n.actionTag != 0) usedTags.insert(n.actionTag);
         for (NodeSpec& c : n.children) index(c);
     };
     for (NodeSpec& n : doc.nodes) index(n);
+    int nextTag = 1001;
+    auto freshTag = [&]() {
+        while (usedTags.count(nextTag)) ++nextTag;
+        usedTags.insert(nextTag);
+        return nextTag;
+    };
     for (TimelineSpec& t : doc.timelines) {
         if (t.node.empty()) continue;
         auto it = byName.find(t.node);
@@ -1575,7 +1581,7 @@ bool DescriptionLoader::resolveDocument(DocumentSpec& doc) {
             ok = false;
             continue;
         }
-        if (it->second->actionTag == 0) it->second->actionTag = nextTag++;
+        if (it->second->actionTag == 0) it->second->actionTag = freshTag();
         t.tag = it->second->actionTag;
         for (const FrameSpec& f : t.frames) {
             doc.duration = std::max(doc.duration, f.index);
