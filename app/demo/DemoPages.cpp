@@ -2,12 +2,14 @@
 #include "app/demo/DemoPages.h"
 
 #include "app/demo/DemoScene.h"
+#include "app/demo/SkeletonScrollPage.h"
 
 namespace zoo::demo {
 
 const std::vector<DemoPage>& demoPages() {
     static const std::vector<DemoPage> pages = {
         {"nodes", [] { return static_cast<ze::Scene*>(DemoScene::create()); }},
+        {"skeletons and scroll layers", [] { return createSkeletonScrollPage(); }},
     };
     return pages;
 }
