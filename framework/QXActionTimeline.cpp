@@ -354,6 +354,7 @@ ze::TimelineFrame* QXInnerActionFrame::clone() const {
     if (!copy) return nullptr;
     copy->cloneInnerProperty(this);
     copy->outerDuration_ = outerDuration_;
+    copy->started_ = started_;
     return copy;
 }
 
@@ -365,13 +366,13 @@ void QXInnerActionFrame::onEnter(ze::TimelineFrame*, int currentFrameIndex) {
     QXActionTimeline* own = document->getActionTimeline();
     if (!own) return;
 
-    if (ze::ActionTimeline* previous = innerClone_.get())
-        if (ze::Node* runner = innerNode_.get()) runner->stopAction(previous);
+    if (ze::ActionTimeline* previous = started_->clone.get())
+        if (ze::Node* runner = started_->node.get()) runner->stopAction(previous);
     QXActionTimeline* inner = own->clone();
     if (!inner) return;
     document->runAction(inner);
-    innerClone_ = inner;
-    innerNode_ = document;
+    started_->clone = inner;
+    started_->node = document;
 
     if (getInnerActionType() == InnerActionType::SingleFrame) {
         inner->gotoFrameAndPause(getSingleFrameIndex());

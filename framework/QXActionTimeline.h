@@ -9,12 +9,14 @@
 // QXInnerActionFrame: a key frame that drives a nested document's own
 // timeline when the playhead lands on it: it plays a clone of the nested
 // timeline (one frame, once or looping), cut so that it does not outlast the
-// outer timeline. A new inner clone started by the same key frame stops the
-// one it started before, so looping outer timelines do not pile up clones.
+// outer timeline. A new inner clone started by a key frame stops the one that
+// the same document key frame (or a copy of it in another play) started
+// before, so looping outer timelines do not pile up clones.
 //
 // Render thread only.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/anim/ActionTimeline.h"
@@ -107,11 +109,17 @@ public:
     // The outer timeline's length in frames: inner plays are cut to what is left of it.
     void setOuterDuration(int frames) { outerDuration_ = frames; }
     int getOuterDuration() const { return outerDuration_; }
-    // The clone this frame started last, while it runs.
-    ze::ActionTimeline* getInnerClone() const { return innerClone_.get(); }
+    // The inner clone this key frame (or a copy of it) started last, while it runs.
+    ze::ActionTimeline* getInnerClone() const { return started_->clone.get(); }
 
 private:
+    // Shared by a key frame and its copies, so that the clones of one document
+    // key frame stop each other's inner plays.
+    struct Started {
+        ze::WeakPtr<ze::ActionTimeline> clone;
+        ze::WeakPtr<ze::Node> node;
+    };
+
     int outerDuration_ = 0;
-    ze::WeakPtr<ze::ActionTimeline> innerClone_;
-    ze::WeakPtr<ze::Node> innerNode_;
+    std::shared_ptr<Started> started_ = std::make_shared<Started>();
 };
