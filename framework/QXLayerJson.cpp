@@ -11,6 +11,9 @@
 #include "engine/render/TMXTiledMap.h"
 #include "framework/QXButton.h"
 #include "framework/QXLayerJson2x.h"
+#include "framework/QXScrollLayer.h"
+#include "framework/QXSkeletonAnimation.h"
+#include "framework/QXSkeletonDataCache.h"
 #include "framework/QXSprite.h"
 
 namespace {
@@ -125,6 +128,23 @@ ze::Node* QXLayerJson::createJsonNodeByType(const std::string& name, JsonNodeTyp
         logDocument("createJsonNodeByType", "cannot make a label for " + name);
         return nullptr;
     }
+    case JsonNodeType::Skeleton: {
+        // Skeletons preloaded into the cache are shared; others are parsed here.
+        if (QXSkeletonData* cached = QXSkeletonDataCache::getInstance()->getSkeletonData(firstFile)) {
+            QXSkeletonAnimation* skeleton = QXSkeletonAnimation::createWithData(cached);
+            if (skeleton) {
+                skeleton->setSkeletonDataFile(firstFile);
+                skeleton->setAtlasFile(secondFile);
+            }
+            return skeleton;
+        }
+        return QXSkeletonAnimation::createWithFile(firstFile, secondFile, 1.0f);
+    }
+    case JsonNodeType::ScrollView:
+    case JsonNodeType::ListView:
+    case JsonNodeType::PageView:
+        if (horizontal) return ze::createObject<QXHScrollLayer>();
+        return ze::createObject<QXVScrollLayer>();
     default:
         return nullptr;
     }
@@ -187,6 +207,14 @@ QXButton* QXLayerJson::getSubButton(const std::string& name) const {
 
 ze::Label* QXLayerJson::getSubLabel(const std::string& name) const {
     return dynamic_cast<ze::Label*>(getSubNode(name));
+}
+
+QXSkeletonAnimation* QXLayerJson::getSubSkeleton(const std::string& name) const {
+    return dynamic_cast<QXSkeletonAnimation*>(getSubNode(name));
+}
+
+QXScrollLayer* QXLayerJson::getSubScrollLayer(const std::string& name) const {
+    return dynamic_cast<QXScrollLayer*>(getSubNode(name));
 }
 
 ze::ParticleSystem* QXLayerJson::getSubParticle(const std::string& name) const {

@@ -37,6 +37,8 @@ class TMXTiledMap;
 
 class QXActionTimeline;
 class QXButton;
+class QXScrollLayer;
+class QXSkeletonAnimation;
 class QXSprite;
 class QXSpriteImageView;
 
@@ -153,6 +155,8 @@ public:
     QXLayer* getSubLayer(const std::string& name) const;
     QXButton* getSubButton(const std::string& name) const;
     ze::Label* getSubLabel(const std::string& name) const;
+    QXSkeletonAnimation* getSubSkeleton(const std::string& name) const;
+    QXScrollLayer* getSubScrollLayer(const std::string& name) const;
     ze::ParticleSystem* getSubParticle(const std::string& name) const;
     QXLayerJson* getSubLayerJson(const std::string& name) const;
     ze::TMXTiledMap* getSubTMXTiledMap(const std::string& name) const;

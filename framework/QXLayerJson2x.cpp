@@ -14,6 +14,8 @@
 #include "engine/render/TMXTiledMap.h"
 #include "framework/QXActionTimeline.h"
 #include "framework/QXButton.h"
+#include "framework/QXScrollLayer.h"
+#include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSprite.h"
 #include "framework/QXUtils.h"
 
@@ -196,6 +198,24 @@ ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* nod
         z += 10;
         node->addChild(child, z);
         if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentProperties();
+        if (childType == JsonNodeType::ScrollView || childType == JsonNodeType::ListView ||
+            childType == JsonNodeType::PageView) {
+            if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+        }
+    }
+    // A vertical list whose first item reaches above the list moves every item
+    // down by the excess.
+    auto* list = dynamic_cast<QXScrollLayer*>(node);
+    if (type == JsonNodeType::ListView && list && !list->isHScrollbox() && node->getChildrenCount() > 0) {
+        ze::Node* first = node->getChildren().front();
+        const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
+        const float excess = top - node->getContentSize().height;
+        if (excess > 0) {
+            for (ze::Node* child : node->getChildren()) {
+                child->setPositionY(child->getPositionY() - excess);
+                if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentPosition();
+            }
+        }
     }
     return node;
 }
@@ -428,10 +448,20 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsSpine(const ze::JsonValue& object, c
     const std::string file = parseJsonFilePath(object.member("JsonFile"));
     ze::Node* node = nullptr;
     if (!file.empty())
-        node = createJsonNodeByType(name, JsonNodeType::Skeleton, file, QXUtils::replace(file.c_str(), ".json", ".atlas"),
-                                    false);
-    if (!node) logDocument("readJsonNodeOptionsSpine", "cannot make skeleton " + name + " from " + file);
-    return node;
+        node = createJsonNodeByType(name, JsonNodeType::Skeleton, file,
+                                    QXUtils::replace(file.c_str(), ".json", ".atlas"), false);
+    auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node);
+    if (!skeleton) {
+        logDocument("readJsonNodeOptionsSpine", "cannot make skeleton " + name + " from " + file);
+        return nullptr;
+    }
+    const std::string skin = object.getString("Skin", "");
+    if (!skin.empty() && !skeleton->setSkin(skin))
+        logDocument("readJsonNodeOptionsSpine", "no skin " + skin + " in " + file);
+    const std::string animation = object.getString("Animation", "");
+    if (object.getBool("AutoPlay", true) && !animation.empty())
+        skeleton->playAnimation(animation, object.getBool("Loop", true), 0);
+    return skeleton;
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsLabel(const ze::JsonValue& object, ze::Node* node) {
@@ -481,8 +511,17 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsBMFont(const ze::JsonValue& object, 
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const ze::JsonValue& object, const std::string& name,
                                                         JsonNodeType type) {
-    logDocument("readJsonNodeOptionsScrollLayer", "scroll layers are not available: " + name);
-    return nullptr;
+    const char* key = type == JsonNodeType::ScrollView ? "ScrollDirectionType" : "DirectionType";
+    const bool horizontal = std::string(object.getString(key, "")) != "Vertical";
+    auto* scroll = dynamic_cast<QXScrollLayer*>(createJsonNodeByType(name, type, std::string(), std::string(), horizontal));
+    if (!scroll) {
+        logDocument("readJsonNodeOptionsScrollLayer", "cannot make scroll layer " + name);
+        return nullptr;
+    }
+    readJsonNodeOptionsLayer(object, scroll);
+    if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
+    scroll->pageMode = type == JsonNodeType::PageView;
+    return scroll;
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsTMXTiledMap(const ze::JsonValue& object, const std::string& name) {

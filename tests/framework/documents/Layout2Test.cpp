@@ -13,7 +13,12 @@
 #include "framework/QXButton.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLayerJson2x.h"
+#include "framework/QXScrollLayer.h"
+#include "framework/QXSkeletonAnimation.h"
+#include "framework/QXSkeletonDataCache.h"
 #include "framework/QXSprite.h"
+#include "engine/anim/Skeleton.h"
+#include "engine/anim/SkeletonData.h"
 #include "tests/framework/documents/DocumentFixture.h"
 
 namespace {
@@ -141,6 +146,12 @@ TEST_F(Layout2Test, KindsSkipsZOrdersAndRegistry) {
     EXPECT_NE(doc->getSubImageView("okButton"), nullptr);
     EXPECT_NE(doc->getSubLabel("title"), nullptr);
     EXPECT_NE(doc->getSubLabel("score"), nullptr);
+    EXPECT_NE(doc->getSubSkeleton("hero"), nullptr);
+    EXPECT_NE(doc->getSubBase("hero"), nullptr);
+    EXPECT_EQ(doc->getSubSprite("hero"), nullptr);
+    EXPECT_NE(doc->getSubScrollLayer("list"), nullptr);
+    EXPECT_NE(doc->getSubLayer("list"), nullptr);
+    EXPECT_EQ(doc->getSubScrollLayer("panel"), nullptr);
     EXPECT_NE(doc->getSubParticle("sparks"), nullptr);
     EXPECT_NE(doc->getSubTMXTiledMap("map"), nullptr);
     EXPECT_NE(doc->getSubLayerJson("inner"), nullptr);
@@ -248,6 +259,59 @@ TEST_F(Layout2Test, KindOptions) {
 
     // Particles take the document's blend function.
     EXPECT_EQ(doc->getSubParticle("sparks")->getBlendFunc(), ze::BlendFunc::ADDITIVE);
+
+    // Skeletons: skin and the auto-played looping animation on track 0; a
+    // missing skeleton file drops the node.
+    QXSkeletonAnimation* hero = doc->getSubSkeleton("hero");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->getSkeleton()->getSkin(), nullptr);
+    EXPECT_EQ(hero->getSkeleton()->getSkin()->getName(), "red");
+    EXPECT_EQ(hero->getAnimationName(0), "aniIdle");
+    EXPECT_TRUE(hero->isAnimationLoop(0));
+    EXPECT_EQ(hero->getAtlasFile(), "fixtures/skeleton/tiny/tiny.atlas");
+    EXPECT_NE(doc->getSubSkeleton("gapSkel"), nullptr);
+    EXPECT_EQ(doc->getSubNode("ghost"), nullptr);
+
+    // Scroll kinds: direction keys, page mode, the vertical list's first item
+    // pulled under the list's top (row1's top 250 in a list 200 high: all down 50).
+    QXScrollLayer* area = doc->getSubScrollLayer("area");
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isHScrollbox());
+    EXPECT_EQ(area->getItemCount(), 3);
+    EXPECT_FALSE(area->pageMode);
+    QXScrollLayer* list = doc->getSubScrollLayer("list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isHScrollbox());
+    EXPECT_FLOAT_EQ(doc->getSubNode("row1")->getPositionY(), 140);
+    EXPECT_FLOAT_EQ(doc->getSubNode("row3")->getPositionY(), 0);
+    EXPECT_FLOAT_EQ(doc->getSubBase("row1")->getSavedPosition().y, 140);
+    QXScrollLayer* strip = doc->getSubScrollLayer("strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isHScrollbox());
+    EXPECT_FLOAT_EQ(doc->getSubNode("tile2")->getPositionX(), 110);
+    QXScrollLayer* pages = doc->getSubScrollLayer("pages");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->isHScrollbox());
+    EXPECT_TRUE(pages->pageMode);
+    EXPECT_NE(doc->getSubLayer("pages"), nullptr);
+}
+
+TEST_F(Layout2Test, SkeletonsInTheCacheAreShared) {
+    ZT_REQUIRE_FIXTURES();
+    QXSkeletonDataCache* cache = QXSkeletonDataCache::getInstance();
+    QXSkeletonData* data =
+        cache->addSkeletonData("fixtures/skeleton/tiny/tiny.json", "fixtures/skeleton/tiny/tiny.atlas");
+    ASSERT_NE(data, nullptr);
+    QXLayerJson* doc = load(kAll);
+    ASSERT_NE(doc, nullptr);
+    QXSkeletonAnimation* hero = doc->getSubSkeleton("hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getSharedData(), data);
+    EXPECT_EQ(hero->getSkeletonDataFile(), "fixtures/skeleton/tiny/tiny.json");
+    EXPECT_EQ(hero->getAtlasFile(), "fixtures/skeleton/tiny/tiny.atlas");
+    doc->removeFromParent();
+    step();
+    cache->removeAllSkeletonData();
 }
 
 TEST_F(Layout2Test, NestedDocumentKeepsItsOwnRegistryAndTimeline) {
