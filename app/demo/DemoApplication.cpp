@@ -23,7 +23,7 @@ bool DemoApplication::applicationDidFinishLaunching() {
     // Each launch starts from the stored mute switches and an empty effect list
     // (the desktop host launches many times in one process).
     QXUtils::resetSoundState();
-    if (ze::FileUtils::getInstance()->isFileExist(kDemoTapSound)) QXUtils::addEffect(kDemoTapSoundKey, kDemoTapSound);
+    if (ze::FileUtils::getInstance()->isFileExist(kDemoTapSound)) QXUtils::addEffectOnce(kDemoTapSound);
     running_ = false;
     page_ = 0;
     return showPage(0);

@@ -96,12 +96,18 @@ TEST(HostRun, TreeAndSettingsDump) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("tree at 0.000000\n  (no running scene)\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("tree at 0.500010\n  zoo::demo::DemoScene \"\" tag=-1"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\n    ze::LayerColor \"button\" tag=-1 position={160,420} visible=true\n"
-                           "      ze::Label \"text\" tag=-1 position={120,55} visible=true\n"),
+    // The framework nodes of the first page (the button centred, so that it bounces from the middle).
+    EXPECT_NE(run.out.find("\n    QXButton \"button\" tag=-1 position={280,475} visible=true\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n    QXLayer \"pinch\" tag=-1 position={1080,420} visible=true\n"
+                           "      QXSprite \"checker\" tag=-1 position={64,64} visible=true\n"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("\n    QXButton \"next\" tag=-1 "), std::string::npos) << run.out;
     // The box followed the drag.
-    EXPECT_NE(run.out.find("ze::LayerColor \"box\" tag=-1 position={720,360} visible=true"), std::string::npos)
+    EXPECT_NE(run.out.find("\n    QXSprite \"box\" tag=-1 position={720,360} visible=true\n"
+                           "      ze::Label \"text\" tag=-1 position={70,70} visible=true\n"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("LovingHeart=3\ngreeting=hello there\nisEffectMute=true\n"), std::string::npos) << run.out;
 }

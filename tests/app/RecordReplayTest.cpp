@@ -76,8 +76,9 @@ TEST(RecordReplay, ReplayOfARecordingGivesIdenticalShots) {
         input.shotKey();
         frames(1);
 
-        // A pinch: the modifier held from the press, let go and held again.
-        ze::Vec2 q = view(900, 470);
+        // A pinch: the first finger on the pinch layer, the modifier held from
+        // the press, let go and held again.
+        ze::Vec2 q = view(DemoScene::kPinchX - 30, DemoScene::kPinchY + 30);
         input.mouseDown(q.x, q.y, true);
         frames(1);
         for (int i = 0; i < 10; ++i) {
