@@ -112,6 +112,13 @@ TEST_F(SkeletonTest, ReplacingAndClearingSlotImages) {
     node->setSlotTexture("glove", writePng("blue.png", 2, 2, kBlue));
     EXPECT_EQ(regionOf(node, "glove")->width, 4);
     EXPECT_EQ(node->getSlotTextureCount(), 2u);
+    // Image names of any length (the generated atlas text has no size limit).
+    const std::string longName = "painted/" + std::string(600, 'x') + ".png";
+    ze::RefPtr<ze::Texture2D> painted = zt::solidTexture(2, 2, kGreen);
+    registry()->addTexture(longName, painted.get());
+    node->setSlotTexture("glove", longName);
+    EXPECT_EQ(regionOf(node, "glove")->getTexture(), painted.get());
+    EXPECT_EQ(node->getSlotTextureCount(), 2u);
 
     node->clearSlotTexture("body");
     EXPECT_EQ(node->findSlot("body")->getAttachment(), nullptr);
