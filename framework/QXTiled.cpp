@@ -156,8 +156,3 @@ void QXSpriteAni::stopAni(bool restore) {
 
 void QXSpriteAni::restoreToOriginalFrame() { initWithFile(getSpriteFileName(), true); }
 
-ze::Ref* QXSpriteAni::getAnimationFrame() const { return getSpriteFrame(); }
-
-void QXSpriteAni::setAnimationFrame(ze::Ref* frame) {
-    if (auto* spriteFrame = dynamic_cast<ze::SpriteFrame*>(frame)) setSpriteFrame(spriteFrame);
-}

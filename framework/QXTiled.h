@@ -53,7 +53,7 @@ public:
     static QXSpriteTile* create(const std::string& file, const ze::Rect& rect);
 };
 
-class QXSpriteAni : public QXSprite, public ze::AnimationTarget {
+class QXSpriteAni : public QXSprite {
 public:
     static constexpr int kTagAnimation = 1331;
 
@@ -74,10 +74,6 @@ public:
     void stopAni(bool restore);
     // Sets the sprite up again from its own file.
     void restoreToOriginalFrame();
-
-    // Frames of the animation are sprite frames.
-    ze::Ref* getAnimationFrame() const override;
-    void setAnimationFrame(ze::Ref* frame) override;
 
     QXSpriteAni();
     ~QXSpriteAni() override;

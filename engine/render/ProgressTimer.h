@@ -11,12 +11,13 @@
 
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/ActionTargets.h"
 
 namespace ze {
 
 class Sprite;
 
-class ProgressTimer : public Node {
+class ProgressTimer : public Node, public ProgressTarget {
 public:
     enum class Type { RADIAL, BAR };
 
@@ -27,8 +28,9 @@ public:
     Sprite* getSprite() const { return sprite_.get(); }
     virtual void setType(Type type);
     Type getType() const { return type_; }
-    virtual void setPercentage(float percentage);
-    float getPercentage() const { return percentage_; }
+    // Progress actions drive it through ProgressTarget.
+    void setPercentage(float percentage) override;
+    float getPercentage() const override { return percentage_; }
     virtual void setMidpoint(const Vec2& midpoint);
     const Vec2& getMidpoint() const { return midpoint_; }
     virtual void setBarChangeRate(const Vec2& rate);

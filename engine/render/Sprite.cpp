@@ -289,4 +289,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     renderer->addQuads(getGlobalZOrder(), texture_.get(), program, programState_.get(), blend_, &quad_, 1, &transform);
 }
 
+Ref* Sprite::getAnimationFrame() const { return getSpriteFrame(); }
+
+void Sprite::setAnimationFrame(Ref* frame) {
+    if (auto* spriteFrame = dynamic_cast<SpriteFrame*>(frame)) setSpriteFrame(spriteFrame);
+}
+
 } // namespace ze

@@ -12,6 +12,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/ActionTargets.h"
 
 namespace ze {
 
@@ -19,7 +20,7 @@ class GLProgram;
 class SpriteFrame;
 class Texture2D;
 
-class Sprite : public Node {
+class Sprite : public Node, public Flippable, public AnimationTarget {
 public:
     static Sprite* create();
     // From a file; premultiply false keeps straight alpha. Null when the file
@@ -58,10 +59,14 @@ public:
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    virtual void setFlippedX(bool flipped);
-    virtual void setFlippedY(bool flipped);
-    bool isFlippedX() const { return flippedX_; }
-    bool isFlippedY() const { return flippedY_; }
+    void setFlippedX(bool flipped) override;
+    void setFlippedY(bool flipped) override;
+    bool isFlippedX() const override { return flippedX_; }
+    bool isFlippedY() const override { return flippedY_; }
+
+    // Frame animations show sprite frames; other frame types are ignored.
+    Ref* getAnimationFrame() const override;
+    void setAnimationFrame(Ref* frame) override;
 
     virtual void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }

@@ -556,9 +556,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
+    // Nothing of an invisible node, nor of one the drawing camera does not see.
+    if (!visible_ || (cameraMask_ & s_visitingCameraFlag) == 0) return;
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    bool drawSelf = (cameraMask_ & s_visitingCameraFlag) != 0;
     sortAllChildren();
     size_t i = 0, n = children_.size();
     for (; i < n; ++i) {
@@ -566,7 +566,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (child->localZOrder_ >= 0) break;
         child->visit(renderer, modelView_, flags);
     }
-    if (drawSelf) draw(renderer, modelView_, flags);
+    draw(renderer, modelView_, flags);
     if (protected_) protected_->visit(renderer, modelView_, flags);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, modelView_, flags);
 }

@@ -5,6 +5,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/ProgressTimer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -14,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/actions/Actions.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempDir.h"
@@ -213,6 +215,40 @@ TEST_F(SpriteTest, TheDirectorDrawsTheRunningSceneThroughTheScreenHost) {
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(screen, 26, 26), kRed));
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(screen, 37, 37), kWhite));
     EXPECT_EQ(Renderer::getInstance()->getLastFrameStats().drawCalls, 2u);
+    zt::resetSceneSingletons();
+    installClock(nullptr);
+}
+
+// Flips, frame animations and progress actions reach plain sprites and progress
+// timers through the action target interfaces.
+TEST_F(SpriteTest, ActionsDriveFlipsFramesAndProgress) {
+    ManualClock clock;
+    installClock(&clock);
+    RefPtr<Scene> scene = Scene::create();
+    Director::getInstance()->runWithScene(scene.get());
+    Director::getInstance()->stepFrame();
+
+    Sprite* sprite = Sprite::createWithTexture(quadrants_.get(), Rect(0, 0, 8, 8));
+    scene->addChild(sprite);
+    RefPtr<SpriteFrame> second = SpriteFrame::createWithTexture(quadrants_.get(), Rect(8, 0, 8, 8));
+    RefPtr<SpriteFrame> first = sprite->getSpriteFrame();
+    sprite->runAction(Sequence::create(
+        FlipX::create(true), Animate::create(Animation::createWithFrames({first.get(), second.get()}, 0.1f))));
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(quadrants_.get()));
+    scene->addChild(bar);
+    bar->runAction(ProgressFromTo::create(1.0f, 0, 100));
+
+    Director::getInstance()->stepFrame();
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_TRUE(sprite->isFrameDisplayed(first.get()));
+    Director::getInstance()->stepFrames(8);
+    EXPECT_TRUE(sprite->isFrameDisplayed(second.get()));
+    Director::getInstance()->stepFrames(22);  // the zero first step, then 30 frames: 0.5 s
+    EXPECT_NEAR(bar->getPercentage(), 50, 1e-3);
+    Director::getInstance()->stepFrames(40);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
+
+    scene = nullptr;
     zt::resetSceneSingletons();
     installClock(nullptr);
 }
