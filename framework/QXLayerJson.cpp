@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TMXTiledMap.h"
 #include "framework/QXButton.h"
+#include "framework/QXLayerJson1x.h"
 #include "framework/QXLayerJson2x.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
@@ -82,11 +83,10 @@ QXLayerJson* QXLayerJson::create(const std::string& path) {
     if (!json) return nullptr;
     ze::JsonValue root = json->root();
     QXLayerJson* document = nullptr;
-    if (isJson1x(root)) {
-        logDocument("QXLayerJson::create", "layout 1 is not supported: " + path);
-        return nullptr;
-    }
-    document = new (std::nothrow) QXLayerJson2x();
+    if (isJson1x(root))
+        document = new (std::nothrow) QXLayerJson1x();
+    else
+        document = new (std::nothrow) QXLayerJson2x();
     if (!document) return nullptr;
     if (!document->initFromJson(root, path)) {
         logDocument("QXLayerJson::create", "cannot build the document " + path);
