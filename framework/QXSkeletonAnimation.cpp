@@ -131,7 +131,7 @@ void QXSkeletonAnimation::stopAnimation(int track) { clearTrack(track); }
 
 void QXSkeletonAnimation::stopAllAnimation() { clearTracks(); }
 
-const ze::Animation* QXSkeletonAnimation::getAnimation(const std::string& name) const {
+const ze::SkeletonAnimation* QXSkeletonAnimation::getAnimation(const std::string& name) const {
     return getSkeletonData() ? getSkeletonData()->findAnimation(name) : nullptr;
 }
 
@@ -141,7 +141,7 @@ const ze::EventData* QXSkeletonAnimation::getEvent(const std::string& name) cons
 
 float QXSkeletonAnimation::getAnimationEventTime(const std::string& animationName, const std::string& eventName,
                                                  const char* eventString, int timelineIndex) const {
-    const ze::Animation* animation = getAnimation(animationName);
+    const ze::SkeletonAnimation* animation = getAnimation(animationName);
     if (!animation) return -1.0f;
     return animation->findEventTime(eventName, eventString, timelineIndex);
 }

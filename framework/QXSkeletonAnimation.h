@@ -54,7 +54,7 @@ public:
     ze::TrackEntry* addAnimation(const std::string& name, bool loop, int track = 0, float delay = 0.0f);
     void stopAnimation(int track = 0);
     void stopAllAnimation();
-    const ze::Animation* getAnimation(const std::string& name) const;
+    const ze::SkeletonAnimation* getAnimation(const std::string& name) const;
     const ze::EventData* getEvent(const std::string& name) const;
     // The time of the first key of that event (and, when eventString is given,
     // with that string) in the animation's event timelines, all of them

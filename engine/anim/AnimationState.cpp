@@ -40,8 +40,8 @@ bool TrackEntry::isComplete() const {
 // --- Mix table -------------------------------------------------------------------------------
 
 bool AnimationStateData::setMix(const std::string& from, const std::string& to, float duration) {
-    const Animation* a = data_->findAnimation(from);
-    const Animation* b = data_->findAnimation(to);
+    const SkeletonAnimation* a = data_->findAnimation(from);
+    const SkeletonAnimation* b = data_->findAnimation(to);
     if (!a || !b) {
         ZE_LOG("animation not found: %s", (!a ? from : to).c_str());
         return false;
@@ -50,11 +50,11 @@ bool AnimationStateData::setMix(const std::string& from, const std::string& to, 
     return true;
 }
 
-void AnimationStateData::setMix(const Animation* from, const Animation* to, float duration) {
+void AnimationStateData::setMix(const SkeletonAnimation* from, const SkeletonAnimation* to, float duration) {
     mixes_[{from, to}] = duration;
 }
 
-float AnimationStateData::getMix(const Animation* from, const Animation* to) const {
+float AnimationStateData::getMix(const SkeletonAnimation* from, const SkeletonAnimation* to) const {
     auto it = mixes_.find({from, to});
     return it == mixes_.end() ? defaultMix_ : it->second;
 }
@@ -71,7 +71,7 @@ bool AnimationState::validTrack(int track, const char* what) const {
     return true;
 }
 
-RefPtr<TrackEntry> AnimationState::newEntry(int track, const Animation* animation, bool loop,
+RefPtr<TrackEntry> AnimationState::newEntry(int track, const SkeletonAnimation* animation, bool loop,
                                             const TrackEntry* before) {
     RefPtr<TrackEntry> e = RefPtr<TrackEntry>::adopt(new TrackEntry());
     e->trackIndex_ = track;
@@ -151,7 +151,7 @@ void AnimationState::update(float dt) {
 }
 
 void AnimationState::scan(TrackEntry& e) {
-    const Animation* animation = e.animation_;
+    const SkeletonAnimation* animation = e.animation_;
     float duration = animation->getDuration();
     bool first = e.scannedTo_ < 0;
     float from = first ? 0.0f : e.scannedTo_;
@@ -244,7 +244,7 @@ void AnimationState::apply(Skeleton& skeleton) {
 }
 
 TrackEntry* AnimationState::setAnimation(int track, const std::string& name, bool loop) {
-    const Animation* a = data_->getSkeletonData()->findAnimation(name);
+    const SkeletonAnimation* a = data_->getSkeletonData()->findAnimation(name);
     if (!a) {
         ZE_LOG("animation not found: %s", name.c_str());
         return nullptr;
@@ -252,7 +252,7 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
     return setAnimation(track, a, loop);
 }
 
-TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
+TrackEntry* AnimationState::setAnimation(int track, const SkeletonAnimation* animation, bool loop) {
     if (!animation || !validTrack(track, "setAnimation")) return nullptr;
     if (track >= static_cast<int>(tracks_.size())) tracks_.resize(track + 1);
     TrackEntry* current = tracks_[track].get();
@@ -265,7 +265,7 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
 }
 
 TrackEntry* AnimationState::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    const Animation* a = data_->getSkeletonData()->findAnimation(name);
+    const SkeletonAnimation* a = data_->getSkeletonData()->findAnimation(name);
     if (!a) {
         ZE_LOG("animation not found: %s", name.c_str());
         return nullptr;
@@ -273,7 +273,7 @@ TrackEntry* AnimationState::addAnimation(int track, const std::string& name, boo
     return addAnimation(track, a, loop, delay);
 }
 
-TrackEntry* AnimationState::addAnimation(int track, const Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(int track, const SkeletonAnimation* animation, bool loop, float delay) {
     if (!animation || !validTrack(track, "addAnimation")) return nullptr;
     if (track >= static_cast<int>(tracks_.size())) tracks_.resize(track + 1);
     TrackEntry* last = tracks_[track].get();

@@ -47,7 +47,7 @@ using AnimationListener = std::function<void(TrackEntry*, AnimationEventType, co
 class TrackEntry : public Ref {
 public:
     int getTrackIndex() const { return trackIndex_; }
-    const Animation* getAnimation() const { return animation_; }
+    const SkeletonAnimation* getAnimation() const { return animation_; }
     bool getLoop() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
 
@@ -86,7 +86,7 @@ private:
     TrackEntry() = default;
 
     int trackIndex_ = 0;
-    const Animation* animation_ = nullptr;
+    const SkeletonAnimation* animation_ = nullptr;
     bool loop_ = false;
     float time_ = 0;
     float scannedTo_ = -1;  // track time up to which reports were made; < 0 before the first update
@@ -112,15 +112,15 @@ public:
 
     // False (and a log line) when a name is unknown.
     bool setMix(const std::string& from, const std::string& to, float duration);
-    void setMix(const Animation* from, const Animation* to, float duration);
+    void setMix(const SkeletonAnimation* from, const SkeletonAnimation* to, float duration);
     // The pair's duration, or the default mix (0 unless set).
-    float getMix(const Animation* from, const Animation* to) const;
+    float getMix(const SkeletonAnimation* from, const SkeletonAnimation* to) const;
     void setDefaultMix(float duration) { defaultMix_ = duration; }
     float getDefaultMix() const { return defaultMix_; }
 
 private:
     RefPtr<SkeletonData> data_;
-    std::map<std::pair<const Animation*, const Animation*>, float> mixes_;
+    std::map<std::pair<const SkeletonAnimation*, const SkeletonAnimation*>, float> mixes_;
     float defaultMix_ = 0;
 };
 
@@ -143,13 +143,13 @@ public:
     // unknown name, with the log line "animation not found: <name>"; the track
     // is then unchanged.
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
-    TrackEntry* setAnimation(int track, const Animation* animation, bool loop);
+    TrackEntry* setAnimation(int track, const SkeletonAnimation* animation, bool loop);
     // Queues after the track's last entry. delay > 0: starts when that entry's
     // track time reaches delay; delay <= 0: at its animation's duration plus
     // delay. On an empty track the entry becomes current at once and waits
     // delay (> 0) seconds before its time runs.
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
-    TrackEntry* addAnimation(int track, const Animation* animation, bool loop, float delay);
+    TrackEntry* addAnimation(int track, const SkeletonAnimation* animation, bool loop, float delay);
 
     void clearTrack(int track);
     void clearTracks();
@@ -176,7 +176,7 @@ private:
     };
 
     bool validTrack(int track, const char* what) const;
-    RefPtr<TrackEntry> newEntry(int track, const Animation* animation, bool loop, const TrackEntry* before);
+    RefPtr<TrackEntry> newEntry(int track, const SkeletonAnimation* animation, bool loop, const TrackEntry* before);
     void setCurrent(int track, RefPtr<TrackEntry> entry);
     void scan(TrackEntry& entry);
     void scanEvents(TrackEntry& entry, float from, float to, bool includeFrom);

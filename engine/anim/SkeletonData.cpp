@@ -442,11 +442,11 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float) const {
 
 // --- Animations --------------------------------------------------------------------------
 
-void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
+void SkeletonAnimation::apply(Skeleton& skeleton, float time, float alpha) const {
     for (const auto& t : timelines_) t->apply(skeleton, time, alpha);
 }
 
-float Animation::findEventTime(const std::string& eventName, const char* eventString, int timelineIndex) const {
+float SkeletonAnimation::findEventTime(const std::string& eventName, const char* eventString, int timelineIndex) const {
     auto search = [&](const AnimationTimeline& t) -> float {
         if (t.getKind() != AnimationTimeline::Kind::Event) return -1.0f;
         for (const SkeletonEvent& e : static_cast<const EventTimeline&>(t).events) {
@@ -507,7 +507,7 @@ const EventData* SkeletonData::findEvent(const std::string& name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
+const SkeletonAnimation* SkeletonData::findAnimation(const std::string& name) const {
     for (const auto& a : animations)
         if (a->getName() == name) return a.get();
     return nullptr;

@@ -317,9 +317,9 @@ public:
     std::vector<SkeletonEvent> events;  // one per key, in time order
 };
 
-class Animation {
+class SkeletonAnimation {
 public:
-    Animation(const std::string& name, float duration) : name_(name), duration_(duration) {}
+    SkeletonAnimation(const std::string& name, float duration) : name_(name), duration_(duration) {}
     const std::string& getName() const { return name_; }
     // The time of the last key.
     float getDuration() const { return duration_; }
@@ -359,7 +359,7 @@ public:
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
     std::vector<std::unique_ptr<EventData>> events;
-    std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<std::unique_ptr<SkeletonAnimation>> animations;
     // The atlases the attachments draw from (retained).
     std::vector<RefPtr<Atlas>> atlases;
 
@@ -369,7 +369,7 @@ public:
     const SlotData* findSlot(const std::string& name) const;
     Skin* findSkin(const std::string& name) const;
     const EventData* findEvent(const std::string& name) const;
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimation* findAnimation(const std::string& name) const;
 
 protected:
     SkeletonData() = default;

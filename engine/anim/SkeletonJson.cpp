@@ -522,7 +522,7 @@ private:
                 !readDrawOrder(map.member("drawOrder"), timelines, duration, name) ||
                 !readEventKeys(map.member("events"), timelines, duration, name))
                 return false;
-            auto animation = std::make_unique<Animation>(name, duration);
+            auto animation = std::make_unique<SkeletonAnimation>(name, duration);
             animation->timelines() = std::move(timelines);
             data_->animations.push_back(std::move(animation));
         }

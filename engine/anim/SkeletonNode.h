@@ -55,7 +55,7 @@ public:
     TrackEntry* getCurrent(int track = 0) const { return state_->getCurrent(track); }
     void clearTrack(int track = 0);
     void clearTracks();
-    const Animation* findAnimation(const std::string& name) const { return data_->findAnimation(name); }
+    const SkeletonAnimation* findAnimation(const std::string& name) const { return data_->findAnimation(name); }
     // Mix duration between two animations (for the whole node).
     bool setMix(const std::string& from, const std::string& to, float duration);
 

@@ -185,7 +185,7 @@ TEST(ResgenAssets, SkeletonsReadThroughTheSkeletalRuntime) {
     ASSERT_TRUE(hit && data->findEvent("stop"));
     EXPECT_EQ(hit->intValue, 2);
     EXPECT_EQ(hit->stringValue, "paw");
-    const Animation* walk = data->findAnimation("aniWalk");
+    const SkeletonAnimation* walk = data->findAnimation("aniWalk");
     ASSERT_TRUE(walk);
     EXPECT_FLOAT_EQ(walk->getDuration(), 0.4f);
     EXPECT_FLOAT_EQ(walk->findEventTime("hit"), 0.2f);

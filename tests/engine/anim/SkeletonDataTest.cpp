@@ -89,12 +89,12 @@ TEST_F(SkeletonDataTest, ReadsTheFixture) {
     EXPECT_EQ(hit->intValue, 1);
     EXPECT_EQ(hit->stringValue, "paw");
 
-    const Animation* swing = data->findAnimation("swing");
-    const Animation* nod = data->findAnimation("nod");
+    const SkeletonAnimation* swing = data->findAnimation("swing");
+    const SkeletonAnimation* nod = data->findAnimation("nod");
     ASSERT_TRUE(swing && nod);
     EXPECT_FLOAT_EQ(swing->getDuration(), 1.0f);
     EXPECT_FLOAT_EQ(nod->getDuration(), 0.5f);
-    auto kinds = [](const Animation* a) {
+    auto kinds = [](const SkeletonAnimation* a) {
         std::vector<Kind> k;
         for (const auto& t : a->getTimelines()) k.push_back(t->getKind());
         return k;
@@ -114,7 +114,7 @@ TEST_F(SkeletonDataTest, ReadsTheFixture) {
 TEST_F(SkeletonDataTest, EventTimesByName) {
     RefPtr<SkeletonData> data = read(zt::kSkeletonJson);
     ASSERT_TRUE(data);
-    const Animation* swing = data->findAnimation("swing");
+    const SkeletonAnimation* swing = data->findAnimation("swing");
     struct Case {
         const char* event;
         const char* string;
