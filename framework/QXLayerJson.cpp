@@ -130,15 +130,16 @@ ze::Node* QXLayerJson::createJsonNodeByType(const std::string& name, JsonNodeTyp
     }
     case JsonNodeType::Skeleton: {
         // Skeletons preloaded into the cache are shared; others are parsed here.
-        if (QXSkeletonData* cached = QXSkeletonDataCache::getInstance()->getSkeletonData(firstFile)) {
-            QXSkeletonAnimation* skeleton = QXSkeletonAnimation::createWithData(cached);
-            if (skeleton) {
-                skeleton->setSkeletonDataFile(firstFile);
-                skeleton->setAtlasFile(secondFile);
-            }
-            return skeleton;
+        QXSkeletonAnimation* skeleton = nullptr;
+        if (QXSkeletonData* cached = QXSkeletonDataCache::getInstance()->getSkeletonData(firstFile))
+            skeleton = QXSkeletonAnimation::createWithData(cached);
+        else
+            skeleton = QXSkeletonAnimation::createWithFile(firstFile, secondFile, 1.0f);
+        if (skeleton) {
+            skeleton->setSkeletonDataFile(firstFile);
+            skeleton->setAtlasFile(secondFile);
         }
-        return QXSkeletonAnimation::createWithFile(firstFile, secondFile, 1.0f);
+        return skeleton;
     }
     case JsonNodeType::ScrollView:
     case JsonNodeType::ListView:

@@ -11,6 +11,7 @@
 #include "engine/scene/actions/MoveActions.h"
 #include "engine/scene/actions/PropertyActions.h"
 #include "framework/QXButton.h"
+#include "framework/QXLayerJsonPreload.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSprite.h"
@@ -354,7 +355,8 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
         }
         break;
     case JsonNodeType::Skeleton: {
-        auto property = ze::JsonDocument::parse(options.getString("customProperty", ""), nullptr, name.c_str());
+        const char* text = options.getString("customProperty", "");
+        auto property = *text ? ze::JsonDocument::parse(text, nullptr, name.c_str()) : nullptr;
         ze::JsonValue custom = property ? property->root() : ze::JsonValue();
         const std::string jsonFile = custom.getString("JsonFile", "");
         const std::string atlasFile = custom.getString("AtlasFile", "");
@@ -523,4 +525,55 @@ bool QXLayerJson1x::isAnimationLoop(const std::string& name) const {
 bool QXLayerJson1x::isAnimationPlaying(const std::string& name) const {
     QXJsonAnimation* animation = getJsonAnimation(name);
     return animation && animation->isAnimationPlaying();
+}
+
+// --- Preload scan ---------------------------------------------------------------------------------------
+
+void QXLayerJson1x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root) {
+    ze::JsonValue sheets = root.member("textures");
+    ze::JsonValue images = root.member("texturesPng");
+    const bool sheetMode = sheets.size() > 0 && sheets.size() == images.size();
+    if (sheetMode) {
+        const std::string folder = QXUtils::getFilePath(info->owner ? info->owner->documentPath : std::string());
+        for (int i = 0; i < images.size(); ++i) info->addImage(folder + images.at(i).asString(""));
+    }
+    parseJsonPreloadNode(root.member("widgetTree"), info, sheetMode);
+}
+
+void QXLayerJson1x::parseJsonPreloadNode(const ze::JsonValue& widget, PreloadJsonResourceInfo* info,
+                                         bool spriteFrameMode) {
+    ze::JsonValue options = widget.member("options");
+    switch (getJsonNodeType(widget)) {
+    case JsonNodeType::Sprite:
+        if (!spriteFrameMode) info->addImage(getJsonOptionsPath(options, "fileNameData"));
+        break;
+    case JsonNodeType::BMFontLabel:
+        if (!spriteFrameMode)
+            info->addImage(QXUtils::replace(getJsonOptionsPath(options, "fileNameData").c_str(), ".fnt", ".png"));
+        break;
+    case JsonNodeType::Button:
+        if (!spriteFrameMode) {
+            info->addImage(getJsonOptionsPath(options, "normalData"));
+            info->addImage(getJsonOptionsPath(options, "pressedData"));
+            info->addImage(getJsonOptionsPath(options, "disabledData"));
+        }
+        break;
+    case JsonNodeType::Skeleton: {
+        const char* custom = options.getString("customProperty", nullptr);
+        if (!custom || !*custom) break;
+        auto property = ze::JsonDocument::parse(custom, nullptr, "customProperty");
+        if (!property) break;
+        const std::string jsonFile = property->root().getString("JsonFile", "");
+        const std::string atlasFile = property->root().getString("AtlasFile", "");
+        if (!jsonFile.empty() && !atlasFile.empty()) {
+            QXLayerJsonPreload::parseAtlasFile(atlasFile, info);
+            info->skeletons.emplace(jsonFile, atlasFile);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    ze::JsonValue children = widget.member("children");
+    for (int i = 0; i < children.size(); ++i) parseJsonPreloadNode(children.at(i), info, spriteFrameMode);
 }

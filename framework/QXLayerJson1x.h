@@ -28,6 +28,8 @@ class Action;
 class ActionInterval;
 }
 
+struct PreloadJsonResourceInfo;
+
 // One named animation of a layout-1 document: an action per animated node,
 // all started together.
 class QXJsonAnimation : public ze::Ref {
@@ -97,6 +99,13 @@ public:
     QXJsonAnimation* getJsonAnimation(const std::string& name) const;
 
     bool isSpriteFrameMode() const { return spriteFrameMode_; }
+
+    // ===== Preload scan (any thread: the preloader's workers) =================================
+    // Sprite-sheet images (sheet mode adds no other images), then the widget
+    // tree: image views, bitmap-font pages, button images, skeletons.
+    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
+    static void parseJsonPreloadNode(const ze::JsonValue& widget, PreloadJsonResourceInfo* info,
+                                     bool spriteFrameMode);
 
     QXLayerJson1x();
     ~QXLayerJson1x() override;

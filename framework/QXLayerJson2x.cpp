@@ -14,6 +14,7 @@
 #include "engine/render/TMXTiledMap.h"
 #include "framework/QXActionTimeline.h"
 #include "framework/QXButton.h"
+#include "framework/QXLayerJsonPreload.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSprite.h"
@@ -663,4 +664,66 @@ QXActionTimeline* QXLayerJson2x::playAnimationRelative(ze::Node* node, const std
     else
         clone->play(name, loop);
     return clone;
+}
+
+// --- Preload scan -------------------------------------------------------------------------------
+
+void QXLayerJson2x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root) {
+    ze::JsonValue body = root.member("Content").member("Content");
+    parseJsonPreloadNode(body.member("ObjectData"), info);
+    parseJsonPreloadNodeAnimations(body.member("Animation").member("Timelines"), info);
+}
+
+void QXLayerJson2x::parseJsonPreloadNodeFilePath(const ze::JsonValue& object, const char* key,
+                                                 PreloadJsonResourceInfo* info) {
+    info->addImage(parseJsonFilePath(object.member(key)));
+}
+
+void QXLayerJson2x::parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info) {
+    const JsonNodeType type = getJsonNodeType(object);
+    if ((type == JsonNodeType::Sprite || type == JsonNodeType::Skeleton) &&
+        (object.getBool("EditorOnly", false) || object.getBool("LayoutOnly", false)))
+        return;
+    switch (type) {
+    case JsonNodeType::Layer:
+    case JsonNodeType::Sprite:
+    case JsonNodeType::ImageView:
+        parseJsonPreloadNodeFilePath(object, "FileData", info);
+        break;
+    case JsonNodeType::Button:
+        parseJsonPreloadNodeFilePath(object, "NormalFileData", info);
+        parseJsonPreloadNodeFilePath(object, "PressedFileData", info);
+        parseJsonPreloadNodeFilePath(object, "DisabledFileData", info);
+        break;
+    case JsonNodeType::Skeleton: {
+        const std::string file = parseJsonFilePath(object.member("JsonFile"));
+        if (!file.empty()) {
+            const std::string atlas = QXUtils::replace(file.c_str(), ".json", ".atlas");
+            QXLayerJsonPreload::parseAtlasFile(atlas, info);
+            info->skeletons.emplace(file, atlas);
+        }
+        break;
+    }
+    case JsonNodeType::BMFontLabel:
+        info->addImage(QXUtils::replace(parseJsonFilePath(object.member("LabelBMFontFile_CNB")).c_str(), ".fnt", ".png"));
+        break;
+    case JsonNodeType::LayerJson: {
+        const std::string file = parseJsonFilePath(object.member("FileData"));
+        if (!file.empty()) info->nestedDocuments.insert(file);
+        break;
+    }
+    default:
+        break;
+    }
+    ze::JsonValue children = object.member("Children");
+    for (int i = 0; i < children.size(); ++i) parseJsonPreloadNode(children.at(i), info);
+}
+
+void QXLayerJson2x::parseJsonPreloadNodeAnimations(const ze::JsonValue& timelines, PreloadJsonResourceInfo* info) {
+    for (int i = 0; i < timelines.size(); ++i) {
+        ze::JsonValue timeline = timelines.at(i);
+        if (std::string(timeline.getString("Property", "")) != "FileData") continue;
+        ze::JsonValue frames = timeline.member("Frames");
+        for (int k = 0; k < frames.size(); ++k) parseJsonPreloadNodeFilePath(frames.at(k), "TextureFile", info);
+    }
 }

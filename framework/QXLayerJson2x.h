@@ -23,6 +23,8 @@
 #include "engine/base/Math.h"
 #include "framework/QXLayerJson.h"
 
+struct PreloadJsonResourceInfo;
+
 class QXLayerJson2x : public QXLayerJson {
 public:
     // Reads the file as a layout-2 document; null (with a log line) when it is
@@ -95,6 +97,16 @@ public:
     void stopAllAnimation() override;
     float getAnimationDuration(const std::string& name) override;
     QXActionTimeline* getActionTimeline() override;
+
+    // ===== Preload scan (any thread: the preloader's workers) =================================
+    // Lists the images, skeletons and nested documents of a parsed document.
+    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
+    static void parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info);
+    // The "TextureFile" images of the "FileData" timelines.
+    static void parseJsonPreloadNodeAnimations(const ze::JsonValue& timelines, PreloadJsonResourceInfo* info);
+    // The image of a file reference member, when the file exists.
+    static void parseJsonPreloadNodeFilePath(const ze::JsonValue& object, const char* key,
+                                             PreloadJsonResourceInfo* info);
 
     QXLayerJson2x();
     ~QXLayerJson2x() override;

@@ -18,6 +18,7 @@
 // there); a worker only creates its own new entry, or drops it when it lost the
 // race. Lookups answer the entry without a reference for the caller.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -60,6 +61,14 @@ public:
     // wrapped in a new entry (which now owns both) and true is answered; when it
     // is present, false, and the data stay with the caller.
     bool addSkeletonData(const std::string& jsonPath, ze::SkeletonData* data, ze::Atlas* atlas);
+
+    // Render thread. Queues the pair with the scene-document preloader, which
+    // parses it on a worker; when that request is done the callback runs on the
+    // render thread with both paths and the user data. (Defined with the
+    // preloader, in QXLayerJsonPreload.cpp.)
+    using AsyncCallback = std::function<void(const std::string& jsonPath, const std::string& atlasPath, void* userData)>;
+    void addSkeletonDataAsync(const std::string& jsonPath, const std::string& atlasPath, void* userData,
+                              const AsyncCallback& callback);
 
     // Render thread. Drops the entry (releasing the cache's reference).
     void removeSkeletonData(const std::string& jsonPath);

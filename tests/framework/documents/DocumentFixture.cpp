@@ -5,6 +5,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Director.h"
 #include "framework/QXBase.h"
+#include "framework/QXSkeletonDataCache.h"
 
 namespace zt {
 
@@ -31,6 +32,7 @@ void DocumentTest::SetUp() {
     config.writablePath = dir_.file("writable");
     dir_.write("res/.keep", "");
     ASSERT_TRUE(ze::Engine::start(config));
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     QXBase::globalMovingTouchId = -1;
     scene_ = ze::Scene::create();
     ze::Director::getInstance()->runWithScene(scene_.get());
@@ -39,6 +41,8 @@ void DocumentTest::SetUp() {
 
 void DocumentTest::TearDown() {
     scene_ = nullptr;
+    // Cached skeletons hold textures of this engine run.
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     ze::Engine::shutdown();
     QXBase::globalMovingTouchId = -1;
 }

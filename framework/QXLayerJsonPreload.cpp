@@ -1,0 +1,288 @@
+// QXLayerJsonPreload: the request and result queues, the worker loop, the
+// document scans' helpers and the render-thread steps.
+#include "framework/QXLayerJsonPreload.h"
+
+#include <algorithm>
+
+#include "engine/anim/Atlas.h"
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scheduler.h"
+#include "framework/QXLayerJson.h"
+#include "framework/QXLayerJson1x.h"
+#include "framework/QXLayerJson2x.h"
+#include "framework/QXSkeletonDataCache.h"
+#include "framework/QXUtils.h"
+
+namespace {
+
+void logPreload(const char* where, const std::string& what) {
+    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
+}
+
+std::string documentKey(const std::string& path) {
+    std::string full = ze::FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+
+} // namespace
+
+void PreloadJsonResourceInfo::addImage(const std::string& path) {
+    if (!path.empty() && ze::FileUtils::getInstance()->isFileExist(path)) images.insert(path);
+}
+
+// --- Life -------------------------------------------------------------------------------------
+
+QXLayerJsonPreload* QXLayerJsonPreload::getInstance() {
+    static QXLayerJsonPreload* instance = new QXLayerJsonPreload(2);
+    return instance;
+}
+
+QXLayerJsonPreload::QXLayerJsonPreload(int workerCount) {
+    // The cache the workers fill exists before any of them runs.
+    QXSkeletonDataCache::getInstance();
+    const std::string id = std::to_string(reinterpret_cast<uintptr_t>(this));
+    checkKey_ = "QXLayerJsonPreload.check." + id;
+    completedKey_ = "QXLayerJsonPreload.completed." + id;
+    const int count = std::max(1, workerCount);
+    for (int i = 0; i < count; ++i) workers_.emplace_back([this] { workerMain(); });
+}
+
+QXLayerJsonPreload::~QXLayerJsonPreload() {
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        quit_ = true;
+    }
+    requestSignal_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    ze::Scheduler::getInstance()->unscheduleAllForTarget(this);
+    for (Result& r : results_)
+        if (!r.skeletonParsed) delete r.info;
+}
+
+// --- Queuing ----------------------------------------------------------------------------------
+
+void QXLayerJsonPreload::asyncPreload(const std::string& documentPath, void* userData,
+                                      const QXPreloadCallback& callback) {
+    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, userData);
+    auto info = std::make_unique<PreloadInfo>();
+    info->documentPath = documentPath;
+    info->userData = userData;
+    info->callback = callback;
+    asyncPreload(std::move(info));
+}
+
+void QXLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, const std::string& atlasFile,
+                                           void* userData, const QXPreloadCallback& callback) {
+    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, userData);
+    auto info = std::make_unique<PreloadInfo>();
+    info->documentPath = skeletonFile;
+    info->atlasPath = atlasFile;
+    info->userData = userData;
+    info->callback = callback;
+    asyncPreload(std::move(info));
+}
+
+void QXLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> info) {
+    if (!info) return;
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        requests_.push_back(std::move(info));
+    }
+    requestSignal_.notify_one();
+    if (++taskCount_ == 1 || !ze::Scheduler::getInstance()->isScheduled(checkKey_, this)) scheduleCheck();
+}
+
+void QXLayerJsonPreload::scheduleCheck() {
+    ze::Scheduler::getInstance()->schedule([this](float dt) { onCheckPreloadTimer(dt); }, this, 0, false,
+                                           checkKey_);
+}
+
+// --- Workers ----------------------------------------------------------------------------------
+
+void QXLayerJsonPreload::workerMain() {
+    for (;;) {
+        std::unique_ptr<PreloadInfo> request;
+        {
+            std::unique_lock<std::mutex> lock(requestMutex_);
+            requestSignal_.wait(lock, [this] { return quit_ || !requests_.empty(); });
+            if (quit_) return;
+            request = std::move(requests_.front());
+            requests_.pop_front();
+        }
+        Result result;
+        if (!request->resourceInfo) {
+            // First stage: what the document or skeleton needs.
+            auto* info = new PreloadJsonResourceInfo();
+            info->owner = std::move(request);
+            if (!info->owner->atlasPath.empty())
+                parseSpineJson(info);
+            else
+                parseJson(info);
+            result.info = info;
+        } else {
+            // Second stage: one skeleton into the cache. The resource info is
+            // only handed back; it stays with the render thread meanwhile.
+            QXSkeletonDataCache::getInstance()->addSkeletonData(request->documentPath, request->atlasPath);
+            result.info = request->resourceInfo;
+            result.skeletonParsed = true;
+        }
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        results_.push_back(result);
+    }
+}
+
+void QXLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {
+    std::unique_ptr<ze::JsonDocument> json = QXLayerJson::readJsonFromFile(info->owner->documentPath);
+    if (!json) return;
+    ze::JsonValue root = json->root();
+    if (QXLayerJson::isJson1x(root))
+        QXLayerJson1x::parseJsonPreloadRoot(info, root);
+    else
+        QXLayerJson2x::parseJsonPreloadRoot(info, root);
+}
+
+void QXLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* info) {
+    parseAtlasFile(info->owner->atlasPath, info);
+    info->skeletons[info->owner->documentPath] = info->owner->atlasPath;
+}
+
+bool QXLayerJsonPreload::parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* info) {
+    ze::FileUtils* files = ze::FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(atlasFile);
+    if (full.empty()) return true;
+    const std::string text = files->getDataFromFile(full);
+    const std::string folder = QXUtils::getFilePath(atlasFile);
+    bool afterEmptyLine = false;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && afterEmptyLine) info->addImage(folder + line);
+        afterEmptyLine = line.empty();
+    }
+    return true;
+}
+
+// --- Render thread ------------------------------------------------------------------------------
+
+void QXLayerJsonPreload::queueNestedDocuments(PreloadJsonResourceInfo* info) {
+    if (info->nestedDocuments.empty() || !info->owner) return;
+    std::vector<std::string> chain = info->owner->nestedIn;
+    chain.push_back(info->owner->documentPath);
+    std::vector<std::string> chainKeys;
+    for (const std::string& path : chain) chainKeys.push_back(documentKey(path));
+    for (const std::string& path : info->nestedDocuments) {
+        if (std::find(chainKeys.begin(), chainKeys.end(), documentKey(path)) != chainKeys.end()) {
+            logPreload("QXLayerJsonPreload", "document nests itself, refused: " + path);
+            continue;
+        }
+        ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, nullptr);
+        auto nested = std::make_unique<PreloadInfo>();
+        nested->documentPath = path;
+        nested->nestedIn = chain;
+        asyncPreload(std::move(nested));
+    }
+    info->nestedDocuments.clear();
+}
+
+void QXLayerJsonPreload::onCheckPreloadTimer(float) {
+    if (busy_) return;
+    Result result;
+    {
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        if (results_.empty()) return;
+        result = results_.front();
+        results_.pop_front();
+    }
+    ze::RefPtr<QXLayerJsonPreload> keep(this);
+    if (result.skeletonParsed) {
+        auto it = parsing_.find(result.info);
+        if (it != parsing_.end() && --it->second->pendingSkeletons <= 0) finishSecondStage(result.info);
+    } else {
+        std::unique_ptr<PreloadJsonResourceInfo> info(result.info);
+        queueNestedDocuments(info.get());
+        busy_ = true;
+        loadedCount_ = 0;
+        current_ = std::move(info);
+        if (current_->images.empty()) {
+            onAsyncLoadImageCallback(nullptr);
+        } else {
+            const std::vector<std::string> images(current_->images.begin(), current_->images.end());
+            for (const std::string& path : images)
+                ze::TextureCache::getInstance()->addImageAsync(
+                    path, [this](ze::Texture2D* texture) { onAsyncLoadImageCallback(texture); },
+                    [this](const std::string&) { onAsyncLoadImageFailCallback(); });
+        }
+    }
+    if (--taskCount_ <= 0) {
+        taskCount_ = 0;
+        ze::Scheduler::getInstance()->unschedule(checkKey_, this);
+    }
+}
+
+void QXLayerJsonPreload::onAsyncLoadImageCallback(ze::Texture2D*) {
+    if (!current_) return;
+    ++loadedCount_;
+    if (loadedCount_ >= current_->images.size())
+        ze::Scheduler::getInstance()->schedule([this](float dt) { onAsyncLoadImageAllCompleted(dt); }, this, 0, 0,
+                                               0, false, completedKey_);
+}
+
+void QXLayerJsonPreload::onAsyncLoadImageFailCallback() { onAsyncLoadImageCallback(nullptr); }
+
+void QXLayerJsonPreload::onAsyncLoadImageAllCompleted(float) {
+    std::unique_ptr<PreloadJsonResourceInfo> info = std::move(current_);
+    busy_ = false;
+    if (!info) return;
+    if (info->skeletons.empty()) {
+        doCallback(info.get());
+        return;
+    }
+    // One second-stage request per skeleton, so that the workers parse them
+    // side by side; the request completes when the last one is in.
+    PreloadJsonResourceInfo* raw = info.get();
+    raw->pendingSkeletons = static_cast<int>(raw->skeletons.size());
+    parsing_[raw] = std::move(info);
+    for (const auto& skeleton : raw->skeletons) {
+        auto stage = std::make_unique<PreloadInfo>();
+        stage->documentPath = skeleton.first;
+        stage->atlasPath = skeleton.second;
+        stage->resourceInfo = raw;
+        asyncPreload(std::move(stage));
+    }
+}
+
+void QXLayerJsonPreload::finishSecondStage(PreloadJsonResourceInfo* raw) {
+    auto it = parsing_.find(raw);
+    if (it == parsing_.end()) return;
+    std::unique_ptr<PreloadJsonResourceInfo> info = std::move(it->second);
+    parsing_.erase(it);
+    info->done = true;
+    // Atlas pages that were not in the texture cache when a worker read the
+    // atlas are loaded here, on the render thread.
+    for (const auto& skeleton : info->skeletons) {
+        QXSkeletonData* data = QXSkeletonDataCache::getInstance()->getSkeletonData(skeleton.first);
+        if (data && data->getAtlas() && !data->getAtlas()->isResolved()) data->getAtlas()->resolvePages();
+    }
+    doCallback(info.get());
+}
+
+void QXLayerJsonPreload::doCallback(PreloadJsonResourceInfo* info) {
+    if (!info || !info->owner) return;
+    PreloadInfo* owner = info->owner.get();
+    if (owner->callback) owner->callback(owner->documentPath, owner->userData);
+    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kCompleteNotification, owner->userData);
+}
+
+// --- The skeleton data cache's asynchronous add ------------------------------------------------
+
+void QXSkeletonDataCache::addSkeletonDataAsync(const std::string& jsonPath, const std::string& atlasPath,
+                                               void* userData, const AsyncCallback& callback) {
+    QXLayerJsonPreload::getInstance()->asyncPreloadSpine(
+        jsonPath, atlasPath, userData, [atlasPath, callback](const std::string& path, void* data) {
+            if (callback) callback(path, atlasPath, data);
+        });
+}

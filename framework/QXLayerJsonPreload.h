@@ -1,0 +1,165 @@
+#pragma once
+// QXLayerJsonPreload: the threaded preloader of scene documents and skeletons.
+//
+// A request names a scene document (or a skeleton file with its atlas). A
+// worker thread reads the document and lists what it needs: the images that
+// exist on disk, the skeletons (with their atlas page images) and the nested
+// documents. On the render thread the images are loaded into the texture
+// cache through the engine's asynchronous image loader (one result at a time),
+// each nested document becomes a request of its own, and then the skeletons
+// are parsed into the skeleton data cache on the workers. When everything of
+// a request is ready, its callback runs and "AsyncPreloadCompleteNotification"
+// is posted on the render thread; every request posted
+// "AsyncPreloadStartNotification" when it was queued. Both notifications carry
+// the request's user data as the event's data.
+//
+// Threads and locks: two worker threads for the whole run (the game's
+// instance). The request queue and the result queue each have a mutex, held
+// only to push or pop one element; idle workers wait on a condition variable
+// under the request mutex, testing the queue under that same mutex, and the
+// render thread signals after queuing. Workers never create GL textures and
+// never touch the render thread's state: atlas pages that are not loaded yet
+// are loaded on the render thread before the request completes. Task count,
+// busy flag and image counting live on the render thread only.
+//
+// Bad input never stops the queue: a document that is missing or does not
+// parse completes at once with nothing loaded, an image that fails to load
+// counts as loaded, a skeleton that does not parse is logged by the cache and
+// left out, and a document that nests itself is refused where the cycle
+// closes (with a log line).
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/data/Json.h"
+
+namespace ze {
+class Texture2D;
+}
+
+struct PreloadJsonResourceInfo;
+
+// Called on the render thread with the request's path and user data.
+using QXPreloadCallback = std::function<void(const std::string& path, void* userData)>;
+
+// One request.
+struct PreloadInfo {
+    // The scene document or skeleton data file to preload.
+    std::string documentPath;
+    // Empty for a scene document; the atlas file for a skeleton.
+    std::string atlasPath;
+    // Handed back unchanged to the callback and as the data of both notifications.
+    void* userData = nullptr;
+    QXPreloadCallback callback;
+    // Set for the internal second-stage requests that parse skeletons.
+    PreloadJsonResourceInfo* resourceInfo = nullptr;
+    // The documents that nest this one, outermost first.
+    std::vector<std::string> nestedIn;
+};
+
+// What one request needs; made by a worker, consumed on the render thread.
+struct PreloadJsonResourceInfo {
+    std::unique_ptr<PreloadInfo> owner;
+    std::set<std::string> images;
+    // Skeleton data file -> atlas file.
+    std::map<std::string, std::string> skeletons;
+    std::set<std::string> nestedDocuments;
+    // False after the first stage; true once the skeletons are parsed.
+    bool done = false;
+
+    // Adds the image only when the file exists.
+    void addImage(const std::string& path);
+
+private:
+    friend class QXLayerJsonPreload;
+    int pendingSkeletons = 0;  // render thread
+};
+
+class QXLayerJsonPreload : public ze::Ref {
+public:
+    static constexpr const char* kStartNotification = "AsyncPreloadStartNotification";
+    static constexpr const char* kCompleteNotification = "AsyncPreloadCompleteNotification";
+
+    // The game's preloader with its two workers; made on first use (on the
+    // render thread) and never released.
+    static QXLayerJsonPreload* getInstance();
+
+    // A preloader of its own with that many workers (at least one), which are
+    // stopped and joined when it is released. The game uses getInstance();
+    // benchmarks compare worker counts with this.
+    explicit QXLayerJsonPreload(int workerCount);
+
+    // Posts the start notification, then queues the document.
+    void asyncPreload(const std::string& documentPath, void* userData, const QXPreloadCallback& callback);
+    // The same for a skeleton data file and its atlas.
+    void asyncPreloadSpine(const std::string& skeletonFile, const std::string& atlasFile, void* userData,
+                           const QXPreloadCallback& callback);
+    // Queues a request (no notification) and wakes a worker.
+    void asyncPreload(std::unique_ptr<PreloadInfo> info);
+    // Requests queued and not yet taken off the result queue. It reaches 0 as
+    // soon as the last result is taken, although its images may still load:
+    // wait for the complete notifications, not for the count.
+    int getTaskCount() const { return taskCount_; }
+    int getWorkerCount() const { return static_cast<int>(workers_.size()); }
+
+    // ===== Worker side (any thread) ========================================================
+    // Reads the request's document and scans it (layout 1 or 2).
+    static void parseJson(PreloadJsonResourceInfo* info);
+    // The request's atlas pages and its (skeleton -> atlas) pair.
+    static void parseSpineJson(PreloadJsonResourceInfo* info);
+    // Adds the pages of the atlas that exist: a page name is a non-empty line
+    // right after an empty one (the first line counts only after an empty
+    // line; a last line without a line break is not looked at). Always true.
+    static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* info);
+
+    // ===== Render thread =====================================================================
+    void onCheckPreloadTimer(float dt);
+    void onAsyncLoadImageCallback(ze::Texture2D* texture);
+    void onAsyncLoadImageFailCallback();
+    void onAsyncLoadImageAllCompleted(float dt);
+    void doCallback(PreloadJsonResourceInfo* info);
+
+protected:
+    ~QXLayerJsonPreload() override;
+
+private:
+    struct Result {
+        PreloadJsonResourceInfo* info = nullptr;
+        // One skeleton of a second stage was parsed.
+        bool skeletonParsed = false;
+    };
+
+    void workerMain();
+    void scheduleCheck();
+    void queueNestedDocuments(PreloadJsonResourceInfo* info);
+    void finishSecondStage(PreloadJsonResourceInfo* info);
+
+    // Request queue and its signal.
+    std::mutex requestMutex_;
+    std::condition_variable requestSignal_;
+    std::deque<std::unique_ptr<PreloadInfo>> requests_;
+    bool quit_ = false;
+    // Result queue.
+    std::mutex resultMutex_;
+    std::deque<Result> results_;
+    std::vector<std::thread> workers_;
+
+    // Render thread only.
+    int taskCount_ = 0;
+    bool busy_ = false;
+    size_t loadedCount_ = 0;
+    std::unique_ptr<PreloadJsonResourceInfo> current_;
+    // Results whose skeletons are being parsed, by their address.
+    std::map<PreloadJsonResourceInfo*, std::unique_ptr<PreloadJsonResourceInfo>> parsing_;
+    std::string checkKey_;
+    std::string completedKey_;
+};
