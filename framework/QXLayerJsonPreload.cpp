@@ -158,10 +158,10 @@ bool QXLayerJsonPreload::parseAtlasFile(const std::string& atlasFile, PreloadJso
     bool afterEmptyLine = false;
     size_t start = 0;
     for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && afterEmptyLine) info->addImage(folder + line);
-        afterEmptyLine = line.empty();
+        size_t length = end - start;
+        if (length > 0 && text[end - 1] == '\r') --length;
+        if (length > 0 && afterEmptyLine) info->addImage(folder + text.substr(start, length));
+        afterEmptyLine = length == 0;
     }
     return true;
 }

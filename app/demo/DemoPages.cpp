@@ -2,6 +2,7 @@
 #include "app/demo/DemoPages.h"
 
 #include "app/demo/DemoScene.h"
+#include "app/demo/DocumentsPage.h"
 #include "app/demo/SkeletonScrollPage.h"
 
 namespace zoo::demo {
@@ -10,6 +11,7 @@ const std::vector<DemoPage>& demoPages() {
     static const std::vector<DemoPage> pages = {
         {"nodes", [] { return static_cast<ze::Scene*>(DemoScene::create()); }},
         {"skeletons and scroll layers", [] { return createSkeletonScrollPage(); }},
+        {"scene documents", [] { return createDocumentsPage(); }},
     };
     return pages;
 }

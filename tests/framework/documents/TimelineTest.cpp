@@ -10,6 +10,7 @@
 #include "framework/QXActionTimeline.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXSprite.h"
+#include "framework/QXUtils.h"
 #include "tests/framework/documents/DocumentFixture.h"
 
 namespace {
@@ -273,6 +274,33 @@ TEST_F(TimelineTest, InnerActionFramesPlayTheNestedTimelineCut) {
     EXPECT_FALSE(frame->getInnerClone()->isLooping());
     step(12);
     EXPECT_NEAR(innerSprite->getPositionX(), 100 + 50.0 * 10 / 30, 0.01);
+}
+
+TEST_F(TimelineTest, SceneCodePlaysSoundKeysOfTheDemoDocumentByName) {
+    ZT_REQUIRE_FIXTURES();
+    QXUtils::resetSoundState();
+    QXUtils::addEffect("Common:sfx_05", "sound/Common_tools_movein.mp3");
+    QXUtils::addEffect("Common:sfx_06", "sound/Common_movein.mp3");
+    QXLayerJson* doc = load("fixtures/json/demo.json");
+    ASSERT_NE(doc, nullptr);
+    // What a scene does: a text with ":" is a sound key played at once.
+    std::vector<int> playing;
+    bool ended = false;
+    doc->playAnimation("intro", true, false, nullptr, [&](QXActionTimeline* clone) {
+        clone->setFrameEventCallback([&](ze::EventFrame* e) {
+            const std::string& text = e->getEvent();
+            events_.push_back(text);
+            if (text.find(':') != std::string::npos) playing.push_back(QXUtils::playEffect(text));
+            if (text == "Aniend") ended = true;
+        });
+    });
+    step(3);
+    ASSERT_EQ(playing.size(), 2u);
+    for (int id : playing) EXPECT_TRUE(QXUtils::isEffectPlaying(id));
+    step(30);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(events_, std::vector<std::string>({"Common:sfx_05", "Common:sfx_06", "Aniend"}));
+    QXUtils::resetSoundState();
 }
 
 TEST_F(TimelineTest, LoopingOuterTimelinesDoNotPileUpInnerClones) {

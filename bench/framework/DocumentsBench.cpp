@@ -1,0 +1,139 @@
+// Scene documents:
+//   - preloading a generated document with 40 pictures and 4 skeletons on a
+//     preloader with two workers beside one with a single worker, measured
+//     side by side in one run (bound: two workers at least 1.7x faster). The
+//     pictures are in the texture cache before timing starts: their decoding
+//     runs on the engine's one loader thread whatever the worker count, so
+//     what is timed is the workers' share (reading the document and the
+//     atlases, parsing the skeletons) and the render thread's handling of the
+//     results. The skeleton cache is emptied before every preload, so every
+//     run parses the skeletons again. The render thread is pumped in a tight
+//     loop (render-thread tasks, then a scheduler tick), not in drawn frames.
+//   - reading a document's JSON through our reader beside a plain rapidjson
+//     DOM parse of the same file, both from the file (bound: within 1.3x).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <rapidjson/document.h>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Threads.h"
+#include "engine/data/FileUtils.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scheduler.h"
+#include "framework/QXLayerJson.h"
+#include "framework/QXLayerJsonPreload.h"
+#include "framework/QXSkeletonDataCache.h"
+
+namespace {
+
+#ifdef ZOO_BENCH_RESOURCES
+constexpr const char* kResources = ZOO_BENCH_RESOURCES;
+#else
+constexpr const char* kResources = "";
+#endif
+
+constexpr const char* kPreloadDocument = "fixtures/json/preload_characters.json";
+constexpr const char* kParsedDocument = "fixtures/json/layout2_all.json";
+
+using Clock = std::chrono::steady_clock;
+
+class Stage {
+public:
+    Stage() {
+        ze::setRenderThread();
+        ze::EngineConfig config;
+        config.clock = &clock_;
+        config.searchPaths = {kResources};
+        ok_ = *kResources && ze::Engine::start(config) &&
+              ze::FileUtils::getInstance()->isFileExist(kPreloadDocument);
+    }
+    ~Stage() { ze::Engine::shutdown(); }
+    bool ok() const { return ok_; }
+
+private:
+    ze::ManualClock clock_;
+    bool ok_ = false;
+};
+
+// Seconds from queuing the document to its callback.
+double preloadOnce(QXLayerJsonPreload* preloader) {
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    bool done = false;
+    const auto t0 = Clock::now();
+    preloader->asyncPreload(kPreloadDocument, nullptr, [&](const std::string&, void*) { done = true; });
+    while (!done) {
+        ze::drainRenderThreadTasks();
+        ze::Scheduler::getInstance()->update(1.0f / 60.0f);
+        std::this_thread::yield();
+    }
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_PreloadTwoWorkersVersusOne(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok()) {
+        state.SkipWithError("the generated resources are not in this build");
+        return;
+    }
+    auto one = ze::RefPtr<QXLayerJsonPreload>::adopt(new QXLayerJsonPreload(1));
+    auto two = ze::RefPtr<QXLayerJsonPreload>::adopt(new QXLayerJsonPreload(2));
+    // Pictures into the texture cache, and a first pass of each.
+    preloadOnce(one.get());
+    preloadOnce(two.get());
+    double single = 0, pair = 0;
+    for (auto _ : state) {
+        single += preloadOnce(one.get());
+        pair += preloadOnce(two.get());
+    }
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["one_worker_ms"] = single / n * 1e3;
+    state.counters["two_workers_ms"] = pair / n * 1e3;
+    state.counters["speedup"] = pair > 0 ? single / pair : 0;
+    state.counters["bound_speedup"] = 1.7;
+}
+BENCHMARK(BM_PreloadTwoWorkersVersusOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadJsonVersusRawParse(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok()) {
+        state.SkipWithError("the generated resources are not in this build");
+        return;
+    }
+    ze::FileUtils* files = ze::FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(kParsedDocument);
+    double raw = 0, ours = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            const std::string text = files->getDataFromFile(full);
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            if (doc.HasParseError()) state.SkipWithError("rapidjson: parse failed");
+            benchmark::DoNotOptimize(doc.MemberCount());
+        }
+        const auto t1 = Clock::now();
+        {
+            auto doc = QXLayerJson::readJsonFromFile(kParsedDocument);
+            if (!doc) state.SkipWithError("reader: parse failed");
+            benchmark::DoNotOptimize(doc->root().size());
+        }
+        const auto t2 = Clock::now();
+        raw += std::chrono::duration<double>(t1 - t0).count();
+        ours += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rapidjson_us"] = raw / n * 1e6;
+    state.counters["reader_us"] = ours / n * 1e6;
+    state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+    state.counters["bound_ratio"] = 1.3;
+}
+BENCHMARK(BM_ReadJsonVersusRawParse)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
