@@ -12,6 +12,22 @@ elseif(ZOO_SANITIZE)
   message(FATAL_ERROR "ZOO_SANITIZE must be empty, address or thread")
 endif()
 
+# ZOO_FUZZ: libFuzzer targets (fuzz/), clang only; everything is built with the
+# fuzzer's coverage and address + undefined behaviour checks.
+option(ZOO_FUZZ "Build the libFuzzer targets (configure with CC=clang CXX=clang++)" OFF)
+if(ZOO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZOO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  if(ZOO_SANITIZE)
+    message(FATAL_ERROR "ZOO_FUZZ brings its own sanitizers: leave ZOO_SANITIZE empty")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan-ignore.txt)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # zoo_library(NAME SOURCES ... DEPS ...): one static library of a layer or module.
 # Headers are included from the repository root ("engine/base/Ref.h").
 function(zoo_library name)

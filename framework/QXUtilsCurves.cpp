@@ -13,6 +13,9 @@
 
 namespace {
 
+// The most points one segment gives.
+constexpr double kMaxSegmentPoints = 1 << 20;
+
 void logLine(const char* function, const std::string& message) {
     ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", function, message.c_str());
 }
@@ -186,6 +189,14 @@ void QXUtils::getPointVector(std::vector<ze::Vec2>& out, const ze::Vec2& p0, con
         length += std::hypot(static_cast<double>(p.x) - previous.x, static_cast<double>(p.y) - previous.y);
         previous = p;
     }
-    const int count = static_cast<int>(length / spacing);
+    // A segment longer than kMaxSegmentPoints steps (or of coordinates too
+    // large to measure) gives no points rather than an unbounded list.
+    const double steps = length / spacing;
+    if (!(steps < kMaxSegmentPoints)) {
+        logLine("getPointVector", "segment too long for the spacing, skipped: length " + std::to_string(length) +
+                                      ", spacing " + std::to_string(spacing));
+        return;
+    }
+    const int count = static_cast<int>(steps);
     for (int i = 0; i < count; ++i) out.push_back(bezierAt(p0, p1, p2, p3, static_cast<double>(i) / count));
 }

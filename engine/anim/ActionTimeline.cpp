@@ -190,8 +190,12 @@ void ActionTimeline::step(float dt) {
         playhead_ += advance;
         previous = currentFrame_;
     }
-    int f = static_cast<int>(std::floor(playhead_ + 1e-4));
-    f = std::max(startFrame_, std::min(f, endFrame_));
+    // Clamped before the conversion: a playhead far out of range (or NaN, from
+    // extreme speeds) does not convert to an int.
+    const double head = std::floor(static_cast<double>(playhead_) + 1e-4);
+    int f = !(head > startFrame_) ? startFrame_
+            : head >= endFrame_   ? std::max(startFrame_, endFrame_)
+                                  : static_cast<int>(head);
     currentFrame_ = f;
     applyValues(f, newPass);
     if (generation != generation_) return;

@@ -15,6 +15,10 @@ namespace ze {
 
 namespace {
 
+// Whether a number read from the text converts to an int (NaN and values out
+// of range do not).
+bool fitsInt(float v) { return v > -2147483648.0f && v < 2147483648.0f; }
+
 struct Line {
     const char* begin;
     const char* end;
@@ -213,7 +217,7 @@ bool Atlas::parse(const std::string& text, const std::string& source) {
         if (isProperty && inPageHeader) {
             if (key.equals("size")) {
                 float w, h;
-                if (!parsePair(value, w, h)) return fail("bad page size");
+                if (!parsePair(value, w, h) || !fitsInt(w) || !fitsInt(h)) return fail("bad page size");
                 page.width = static_cast<int>(w);
                 page.height = static_cast<int>(h);
             } else if (key.equals("format")) {
@@ -251,7 +255,7 @@ bool Atlas::parse(const std::string& text, const std::string& source) {
                 if (!parsePair(value, r.offsetX, r.offsetY)) return fail("bad offset");
             } else if (key.equals("index")) {
                 float i;
-                if (!parseNumber(value, i)) return fail("bad index");
+                if (!parseNumber(value, i) || !fitsInt(i)) return fail("bad index");
                 r.index = static_cast<int>(i);
             }
             continue;

@@ -82,6 +82,13 @@ Color4F colour(const ValueMap& d, const std::string& prefix) {
 
 float clamp01(float v) { return clampf(v, 0, 1); }
 
+// A number of the plist as an int: the fallback for NaN or a value outside the
+// int range (which does not convert).
+int intOf(float v, int fallback) { return v > -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : fallback; }
+
+// The most particles a plist may ask for: its buffer is reserved up front.
+constexpr int kMaxPlistParticles = 100000;
+
 } // namespace
 
 ParticleSystem::ParticleSystem() = default;
@@ -147,6 +154,11 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
         ZE_ERROR("ParticleSystem: %s has no maxParticles", key.empty() ? "a dictionary" : key.c_str());
         return false;
     }
+    if (maxParticles.asInt() > kMaxPlistParticles) {
+        ZE_ERROR("ParticleSystem: %s asks for %d particles (at most %d)", key.empty() ? "a dictionary" : key.c_str(),
+                 maxParticles.asInt(), kMaxPlistParticles);
+        return false;
+    }
     if (!initWithTotalParticles(maxParticles.asInt())) return false;
     duration_ = num(d, "duration", kDurationInfinity);
     mode_ = num(d, "emitterType") == 1 ? Mode::RADIUS : Mode::GRAVITY;
@@ -181,7 +193,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
     endRadiusVar_ = num(d, "minRadiusVariance");
     rotatePerSecond_ = num(d, "rotatePerSecond");
     rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
-    int type = static_cast<int>(num(d, "positionType", 0));
+    int type = intOf(num(d, "positionType", 0), 0);
     positionType_ = type == 1 ? PositionType::RELATIVE : type == 2 ? PositionType::GROUPED : PositionType::FREE;
     emissionRate_ = life_ > 0 ? static_cast<float>(totalParticles_) / life_ : static_cast<float>(totalParticles_) * 60;
 
@@ -223,8 +235,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
         return false;
     }
     texture_ = texture;
-    BlendFunc blend{static_cast<uint32_t>(num(d, "blendFuncSource", 770)),
-                    static_cast<uint32_t>(num(d, "blendFuncDestination", 771))};
+    BlendFunc blend{static_cast<uint32_t>(intOf(num(d, "blendFuncSource", 770), 770)),
+                    static_cast<uint32_t>(intOf(num(d, "blendFuncDestination", 771), 771))};
     if (texture->hasPremultipliedAlpha() && blend.src == 770) blend.src = 1;
     blend_ = blend;
     return true;

@@ -558,13 +558,16 @@ void Renderer::setVertexPointers(uint32_t base) {
                                   (1u << GLProgram::kAttribTexCoord));
     if (base == pointerBase_ && pointerUpload_ == uploadSerial_) return;
     const size_t stride = sizeof(V3F_C4B_T2F);
-    const char* offset = reinterpret_cast<const char*>(static_cast<size_t>(base) * stride);
+    // Buffer offsets are byte counts passed as pointers: computed as integers,
+    // since arithmetic on a null pointer is undefined.
+    const size_t offset = static_cast<size_t>(base) * stride;
+    auto at = [offset](size_t member) { return reinterpret_cast<const void*>(offset + member); };
     glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          offset + offsetof(V3F_C4B_T2F, vertices));
+                          at(offsetof(V3F_C4B_T2F, vertices)));
     glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          offset + offsetof(V3F_C4B_T2F, colors));
+                          at(offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                          offset + offsetof(V3F_C4B_T2F, texCoords));
+                          at(offsetof(V3F_C4B_T2F, texCoords)));
     pointerBase_ = base;
     pointerUpload_ = uploadSerial_;
 }

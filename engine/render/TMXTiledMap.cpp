@@ -89,6 +89,12 @@ bool parseData(const tinyxml2::XMLElement* data, size_t count, std::vector<uint3
 
 // --- Layer -------------------------------------------------------------------------
 
+namespace {
+// The largest layer read: 65,536 tiles a side, 4,194,304 tiles in all.
+constexpr float kMaxLayerSide = 65536.0f;
+constexpr double kMaxLayerTiles = 4194304.0;
+} // namespace
+
 TMXLayer::TMXLayer() = default;
 TMXLayer::~TMXLayer() = default;
 
@@ -199,9 +205,17 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
         layer->size_ = Size(le->FloatAttribute("width", mapSize_.width), le->FloatAttribute("height", mapSize_.height));
         layer->layerOpacity_ = floatToByte(le->FloatAttribute("opacity", 1.0f));
         layer->setVisible(le->IntAttribute("visible", 1) != 0);
-        const int w = static_cast<int>(layer->size_.width), h = static_cast<int>(layer->size_.height);
+        // Sizes outside the int range (or NaN) would not convert; a layer of more
+        // tiles than kMaxLayerTiles is refused before its data is read.
+        const float lw = layer->size_.width, lh = layer->size_.height;
+        if (!(lw >= 1 && lh >= 1 && lw <= kMaxLayerSide && lh <= kMaxLayerSide &&
+              static_cast<double>(lw) * lh <= kMaxLayerTiles)) {
+            ZE_ERROR("TMXTiledMap: \"%s\": layer \"%s\" has a bad size", tmxFile.c_str(), layer->name_.c_str());
+            return false;
+        }
+        const int w = static_cast<int>(lw), h = static_cast<int>(lh);
         const tinyxml2::XMLElement* data = le->FirstChildElement("data");
-        if (!data || w <= 0 || h <= 0 || !parseData(data, static_cast<size_t>(w) * h, layer->gids_)) {
+        if (!data || !parseData(data, static_cast<size_t>(w) * h, layer->gids_)) {
             ZE_ERROR("TMXTiledMap: \"%s\": layer \"%s\" has unreadable tile data", tmxFile.c_str(),
                      layer->name_.c_str());
             return false;
