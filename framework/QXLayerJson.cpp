@@ -25,6 +25,9 @@ void logDocument(const char* where, const std::string& what) {
 
 // The files being read on this thread, outermost first.
 thread_local std::vector<std::string> t_readingDocuments;
+// How deep the node trees being read on this thread are.
+thread_local int t_nodeDepth = 0;
+thread_local bool t_depthLogged = false;
 
 std::string documentKey(const std::string& path) {
     std::string full = ze::FileUtils::getInstance()->fullPathForFilename(path);
@@ -53,6 +56,18 @@ QXLayerJson::ReadingScope::ReadingScope(const std::string& path) {
 QXLayerJson::ReadingScope::~ReadingScope() {
     if (pushed_ && !t_readingDocuments.empty()) t_readingDocuments.pop_back();
 }
+
+QXLayerJson::NodeDepthScope::NodeDepthScope() {
+    if (t_nodeDepth == 0) t_depthLogged = false;
+    ++t_nodeDepth;
+    tooDeep_ = t_nodeDepth > kMaxNodeDepth;
+    if (tooDeep_ && !t_depthLogged) {
+        t_depthLogged = true;
+        logDocument("QXLayerJson", "nodes nested too deeply, skipped");
+    }
+}
+
+QXLayerJson::NodeDepthScope::~NodeDepthScope() { --t_nodeDepth; }
 
 // --- Files and JSON -----------------------------------------------------------------------
 

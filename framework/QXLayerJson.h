@@ -182,6 +182,11 @@ public:
 
     const std::string& getJsonFileName() const { return jsonFileName_; }
 
+    // Nodes nested deeper than this (counted across nested documents) are
+    // skipped with their subtrees, with a log line: no editor writes such
+    // trees, and reading them would exhaust the stack.
+    static constexpr int kMaxNodeDepth = 256;
+
     QXLayerJson();
     ~QXLayerJson() override;
 
@@ -203,6 +208,20 @@ protected:
     private:
         bool refused_ = false;
         bool pushed_ = false;
+    };
+
+    // While alive, one level deeper in the node trees being read on this
+    // thread; tooDeep() past kMaxNodeDepth (logged once per document tree).
+    class NodeDepthScope {
+    public:
+        NodeDepthScope();
+        ~NodeDepthScope();
+        NodeDepthScope(const NodeDepthScope&) = delete;
+        NodeDepthScope& operator=(const NodeDepthScope&) = delete;
+        bool tooDeep() const { return tooDeep_; }
+
+    private:
+        bool tooDeep_ = false;
     };
 
 private:

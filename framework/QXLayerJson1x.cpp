@@ -214,6 +214,8 @@ std::string QXLayerJson1x::getJsonOptionsPath(const ze::JsonValue& options, cons
 ze::Node* QXLayerJson1x::createAndReadJsonNode(const ze::JsonValue& widget) {
     const JsonNodeType type = getJsonNodeType(widget);
     if (type == JsonNodeType::Unknown) return nullptr;
+    NodeDepthScope depth;
+    if (depth.tooDeep()) return nullptr;
     const std::string name = widget.member("options").getString("name", "");
     ze::Node* node = nullptr;
     if (type != JsonNodeType::Skeleton && !isScrollKind(type)) {
@@ -542,6 +544,8 @@ void QXLayerJson1x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze
 
 void QXLayerJson1x::parseJsonPreloadNode(const ze::JsonValue& widget, PreloadJsonResourceInfo* info,
                                          bool spriteFrameMode) {
+    NodeDepthScope depth;
+    if (depth.tooDeep()) return;
     ze::JsonValue options = widget.member("options");
     switch (getJsonNodeType(widget)) {
     case JsonNodeType::Sprite:

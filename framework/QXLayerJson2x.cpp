@@ -172,6 +172,8 @@ ze::Node* QXLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeT
 ze::Node* QXLayerJson2x::createAndReadJsonNode(const ze::JsonValue& object, JsonNodeType& type) {
     type = getJsonNodeType(object);
     if (type == JsonNodeType::Unknown) return nullptr;
+    NodeDepthScope depth;
+    if (depth.tooDeep()) return nullptr;
     const std::string name = object.getString("Name", "");
     ze::Node* node = nullptr;
     if (!madeByReader(type)) {
@@ -680,6 +682,8 @@ void QXLayerJson2x::parseJsonPreloadNodeFilePath(const ze::JsonValue& object, co
 }
 
 void QXLayerJson2x::parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info) {
+    NodeDepthScope depth;
+    if (depth.tooDeep()) return;
     const JsonNodeType type = getJsonNodeType(object);
     if ((type == JsonNodeType::Sprite || type == JsonNodeType::Skeleton) &&
         (object.getBool("EditorOnly", false) || object.getBool("LayoutOnly", false)))

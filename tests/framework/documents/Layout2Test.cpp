@@ -478,6 +478,25 @@ TEST_F(Layout2Test, BadInputFailsWithALogLine) {
     EXPECT_EQ(self->getSubNode("after")->getLocalZOrder(), 30);
 }
 
+TEST_F(Layout2Test, TreesNestedTooDeeplyAreCut) {
+    // 5000 nested layers: reading them all would exhaust the stack.
+    std::string tree, close;
+    for (int i = 0; i < 5000; ++i) {
+        tree += R"({"ctype": "LayerObjectData", "Name": "n)" + std::to_string(i) + R"(", "Children": [)";
+        close += "]}";
+    }
+    writeFile("bad/deep.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData", "Name": "r",
+        "Children": [)" + tree + close + "]}}}}");
+    ze::LogCapture log;
+    ze::RefPtr<QXLayerJson> deep(QXLayerJson::create("bad/deep.json"));
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->getSubNodeCount(), QXLayerJson::kMaxNodeDepth);
+    EXPECT_NE(deep->getSubNode("n0"), nullptr);
+    EXPECT_EQ(deep->getSubNode("n" + std::to_string(QXLayerJson::kMaxNodeDepth)), nullptr);
+    EXPECT_TRUE(log.contains("nested too deeply"));
+    deep->playAllAnimation();
+}
+
 TEST_F(Layout2Test, NestingCyclesThroughOtherDocumentsAreRefused) {
     ZT_REQUIRE_FIXTURES();
     ze::LogCapture log;

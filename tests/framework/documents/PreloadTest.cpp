@@ -130,6 +130,17 @@ TEST_F(PreloadTest, AtlasPagesFollowAnEmptyLine) {
     EXPECT_TRUE(QXLayerJsonPreload::parseAtlasFile("atlas/none.atlas", &info));
 }
 
+TEST_F(PreloadTest, DeepTreesAreCutInTheScanToo) {
+    std::string tree, close;
+    for (int i = 0; i < 5000; ++i) {
+        tree += R"({"ctype": "SpriteObjectData", "Name": "s", "FileData": {"Path": "base/none.png"}, "Children": [)";
+        close += "]}";
+    }
+    writeFile("pre/deep.json", R"({"Content": {"Content": {"ObjectData": )" + tree + close + "}}}");
+    auto info = scan("pre/deep.json");
+    EXPECT_EQ(info->images.size(), 1u);
+}
+
 TEST_F(PreloadTest, ADocumentWithNothingToLoadCompletesOnALaterFrame) {
     writeFile("pre/plain.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData", "Name": "r",
         "Children": [{"ctype": "LayerObjectData", "Name": "l"}]}}}})");
