@@ -478,6 +478,28 @@ TEST_F(Layout2Test, BadInputFailsWithALogLine) {
     EXPECT_EQ(self->getSubNode("after")->getLocalZOrder(), 30);
 }
 
+TEST_F(Layout2Test, EachScrollKindReadsItsOwnDirectionKey) {
+    writeFile("scroll/kinds.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData", "Name": "r",
+        "Children": [
+          {"ctype": "ScrollViewObjectData", "Name": "noKey", "Size": {"X": 100, "Y": 100}},
+          {"ctype": "ScrollViewObjectData", "Name": "viewH", "ScrollDirectionType": "Horizontal"},
+          {"ctype": "ScrollViewObjectData", "Name": "viewV", "ScrollDirectionType": "Vertical"},
+          {"ctype": "ListViewObjectData", "Name": "listWrongKey", "ScrollDirectionType": "Vertical"},
+          {"ctype": "ListViewObjectData", "Name": "listH", "Size": {"X": 100, "Y": 50}, "Children": [
+            {"ctype": "LayerObjectData", "Name": "tall", "Size": {"X": 40, "Y": 80}, "Position": {"X": 0, "Y": 30}}]},
+          {"ctype": "PageViewObjectData", "Name": "pageV", "DirectionType": "Vertical"}]}}}})");
+    ze::RefPtr<QXLayerJson> doc(QXLayerJson::create("scroll/kinds.json"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->getSubScrollLayer("noKey")->isHScrollbox());
+    EXPECT_TRUE(doc->getSubScrollLayer("viewH")->isHScrollbox());
+    EXPECT_FALSE(doc->getSubScrollLayer("viewV")->isHScrollbox());
+    EXPECT_TRUE(doc->getSubScrollLayer("listWrongKey")->isHScrollbox());
+    EXPECT_FALSE(doc->getSubScrollLayer("pageV")->isHScrollbox());
+    EXPECT_TRUE(doc->getSubScrollLayer("pageV")->pageMode);
+    // A horizontal list keeps an item that reaches above it.
+    EXPECT_FLOAT_EQ(doc->getSubNode("tall")->getPositionY(), 30);
+}
+
 TEST_F(Layout2Test, TreesNestedTooDeeplyAreCut) {
     // 5000 nested layers: reading them all would exhaust the stack.
     std::string tree, close;
