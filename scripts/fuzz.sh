@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh TARGET [EXECUTIONS] [JOBS]
 #
 # TARGET is a name of fuzz/CMakeLists.txt (json, plist, atlas, skeleton, image,
-# sound, particle, font, tilemap, curves, timeline, layout1, layout2).
+# sound, particle, font, tilemap, curves, timeline, layout1, layout2, preload).
 # EXECUTIONS (default 1000000) are shared out over JOBS processes (default 1),
 # each with its own seed, all growing one working corpus that starts from
 # fuzz/corpus/TARGET (the committed corpus is not written to). Builds with
@@ -37,7 +37,7 @@ rm -f "$LOGS"/*.log
 # Documents and images are the largest inputs; the rest are text files of a
 # few KB.
 case "$TARGET" in
-    layout1|layout2|timeline) MAX_LEN=65536 ;;
+    layout1|layout2|timeline|preload) MAX_LEN=65536 ;;
     *) MAX_LEN=16384 ;;
 esac
 

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Prints each performance goal beside the figure measured for it.
+
+Reads the Google Benchmark JSON files that scripts/bench-report.sh writes
+(one per benchmark program) from the folder given as the argument.
+"""
+import json
+import os
+import sys
+
+
+def load(folder):
+    runs = {}
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".json"):
+            continue
+        try:
+            with open(os.path.join(folder, name)) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                b = dict(b, _error=b.get("error_message", "error"))
+            # Fixed iteration and repetition counts are not part of the name.
+            key = "/".join(part for part in b.get("run_name", b["name"]).split("/")
+                           if not part.startswith(("iterations:", "repeats:")))
+            if b.get("run_type") == "aggregate":
+                key += ":" + b.get("aggregate_name", "")
+            runs[name[:-5] + "/" + key] = b
+    return runs
+
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+# (goal, program/run name, how the figure is read, unit, bound, "max" or "min")
+GOALS = [
+    ("Frame logic: scheduler + actions, 10,000 running nodes",
+     "bench_scene/BM_SchedulerAndActionsFrame/10000", ms, "ms a frame", 2.0, "max"),
+    ("Touch dispatch among 1,000 listeners",
+     "bench_scene_events/BM_TouchPhaseAmongListeners/1000", lambda b: b["us_per_phase"] * 1e6, "us a phase",
+     100.0, "max"),
+    ("QXBase touch dispatch, 500 nodes: began on the back-most",
+     "bench_framework/BM_TouchBeganBackMost", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
+    ("QXBase touch dispatch, 500 nodes: began on no node",
+     "bench_framework/BM_TouchBeganMiss", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
+    ("QXBase touch dispatch, 500 nodes: moved (drag)",
+     "bench_framework/BM_TouchMovedDrag", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
+    ("QXBase touch dispatch, 500 nodes: ended (click)",
+     "bench_framework/BM_TouchEndedClick", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
+    ("2,000 sprites of one texture: draw calls",
+     "bench_render/BM_TwoThousandSpritesOfOneTexture", lambda b: b["draw_calls"], "draw calls", 2, "max"),
+    ("Full-screen 1363x768 frame, 300 mixed sprites (median)",
+     "bench_render/BM_FullScreenFrameOf300MixedSprites:median", ms, "ms", 8.0, "max"),
+    ("PNG decode: our loader / raw libpng (side by side)",
+     "bench_render/BM_PngDecodeRatio", lambda b: b["ratio"], "x", 1.1, "max"),
+    ("Skeleton read (60 bones, 12 animations) / raw rapidjson parse",
+     "bench_anim/BM_ReadVersusRawParseRatio", lambda b: b["ratio"], "x", 2.0, "max"),
+    ("20 skeletons of 30 bones updated and drawn",
+     "bench_anim/BM_Frame20Skeletons30Bones", lambda b: b["skeletons_ms"], "ms a frame", 1.0, "max"),
+    ("Mixing 16 decoded sounds in real time",
+     "bench_audio/BM_Mix16Sounds", lambda b: b["cpu_pct_of_core"], "% of a core", 5.0, "max"),
+    ("Host frame overhead (not recording)",
+     "bench_host/BM_HostFrameOverhead/0", ms, "ms a frame", 0.2, "max"),
+    ("Host frame overhead (recording)",
+     "bench_host/BM_HostFrameOverhead/1", ms, "ms a frame", 0.2, "max"),
+    ("Preload speed-up: two workers / one (side by side)",
+     "bench_documents/BM_PreloadTwoWorkersVersusOne/real_time", lambda b: b["speedup"], "x", 1.7, "min"),
+    ("Document JSON: our reader / raw rapidjson DOM (side by side)",
+     "bench_documents/BM_ReadJsonVersusRawParse", lambda b: b["ratio"], "x", 1.3, "max"),
+]
+
+
+def fmt(v):
+    if v >= 100:
+        return "%.0f" % v
+    if v >= 10:
+        return "%.1f" % v
+    return "%.3g" % v
+
+
+def main():
+    folder = sys.argv[1]
+    runs = load(folder)
+    over = missing = 0
+    width = max(len(g[0]) for g in GOALS)
+    print("%-*s  %12s  %14s  %s" % (width, "goal", "measured", "bound", "result"))
+    for goal, key, read, unit, bound, kind in GOALS:
+        b = runs.get(key)
+        if b is None or "_error" in b:
+            missing += 1
+            why = b["_error"] if b else "not measured"
+            print("%-*s  %12s  %14s  MISSING (%s)" % (width, goal, "-", "", why))
+            continue
+        try:
+            value = float(read(b))
+        except (KeyError, TypeError, ValueError):
+            missing += 1
+            print("%-*s  %12s  %14s  MISSING (no figure in %s)" % (width, goal, "-", "", key))
+            continue
+        ok = value <= bound if kind == "max" else value >= bound
+        over += not ok
+        limit = ("<= " if kind == "max" else ">= ") + fmt(bound) + " " + unit
+        print("%-*s  %12s  %14s  %s" % (width, goal, fmt(value) + " " + unit if unit != "x" else fmt(value) + "x",
+                                        limit.replace(" x", "x"), "within" if ok else "OVER"))
+    print("%d goals: %d within, %d over, %d missing" % (len(GOALS), len(GOALS) - over - missing, over, missing))
+    sys.exit(2 if missing else 1 if over else 0)
+
+
+if __name__ == "__main__":
+    main()
