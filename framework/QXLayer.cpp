@@ -7,6 +7,22 @@
 #include "engine/scene/Director.h"
 #include "framework/QXUtils.h"
 
+namespace {
+
+// Scissor boxes as GL takes them. A box made from a degenerate transform (NaN
+// or far beyond any frame) does not convert to an int: NaN gives 0 and other
+// values are clamped to a range no frame reaches; sizes are not negative.
+constexpr float kScissorLimit = 1.0e9f;
+
+GLint scissorInt(float v) {
+    return v > -kScissorLimit ? (v < kScissorLimit ? static_cast<GLint>(v) : static_cast<GLint>(kScissorLimit))
+                              : (v == v ? -static_cast<GLint>(kScissorLimit) : 0);
+}
+
+GLsizei scissorSize(float v) { return v > 0 ? static_cast<GLsizei>(scissorInt(v)) : 0; }
+
+} // namespace
+
 QXLayer::QXLayer() {
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
@@ -55,8 +71,8 @@ void QXLayer::onBeforeVisitScissor() {
             r.origin.y /= sy;
             r.size.height /= sy;
         }
-        glScissor(static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y), static_cast<GLsizei>(r.size.width),
-                  static_cast<GLsizei>(r.size.height));
+        glScissor(scissorInt(r.origin.x), scissorInt(r.origin.y), scissorSize(r.size.width),
+                  scissorSize(r.size.height));
         return;
     }
     ze::Node* space = clipInParentSpace_ && getParent() ? getParent() : static_cast<ze::Node*>(this);
@@ -64,8 +80,8 @@ void QXLayer::onBeforeVisitScissor() {
     const ze::Rect viewport = director->getViewportRect();
     scissorRect_ = ze::Rect(sx * box.origin.x + viewport.origin.x, sy * box.origin.y + viewport.origin.y,
                             sx * box.size.width, sy * box.size.height);
-    glScissor(static_cast<GLint>(scissorRect_.origin.x), static_cast<GLint>(scissorRect_.origin.y),
-              static_cast<GLsizei>(scissorRect_.size.width), static_cast<GLsizei>(scissorRect_.size.height));
+    glScissor(scissorInt(scissorRect_.origin.x), scissorInt(scissorRect_.origin.y),
+              scissorSize(scissorRect_.size.width), scissorSize(scissorRect_.size.height));
 }
 
 void QXLayer::onAfterVisitScissor() {
