@@ -7,8 +7,11 @@
 //     what is timed is the workers' share (reading the document and the
 //     atlases, parsing the skeletons) and the render thread's handling of the
 //     results. The skeleton cache is emptied before every preload, so every
-//     run parses the skeletons again. The render thread is pumped in a tight
-//     loop (render-thread tasks, then a scheduler tick), not in drawn frames.
+//     run parses the skeletons again. The render thread is pumped in a loop
+//     (render-thread tasks, a scheduler tick, a 50 us pause), not in drawn
+//     frames. Beside it, "parse_two_threads_speedup" is the same four
+//     skeletons parsed on two plain threads against one: the ceiling that
+//     the machine gives at that moment.
 //   - reading a document's JSON through our reader beside a plain rapidjson
 //     DOM parse of the same file, both from the file (bound: within 1.3x).
 #include <benchmark/benchmark.h>
@@ -16,6 +19,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -68,7 +73,7 @@ double preloadOnce(QXLayerJsonPreload* preloader) {
     while (!done) {
         ze::drainRenderThreadTasks();
         ze::Scheduler::getInstance()->update(1.0f / 60.0f);
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -84,10 +89,38 @@ void BM_PreloadTwoWorkersVersusOne(benchmark::State& state) {
     // Pictures into the texture cache, and a first pass of each.
     preloadOnce(one.get());
     preloadOnce(two.get());
-    double single = 0, pair = 0;
+    // The same four skeletons parsed on one plain thread and on two: the most
+    // two workers can gain on this machine at this moment.
+    std::vector<std::pair<std::string, std::string>> skeletons;
+    {
+        PreloadJsonResourceInfo info;
+        info.owner = std::make_unique<PreloadInfo>();
+        info.owner->documentPath = kPreloadDocument;
+        QXLayerJsonPreload::parseJson(&info);
+        skeletons.assign(info.skeletons.begin(), info.skeletons.end());
+    }
+    auto parse = [&](size_t first, size_t stride) {
+        for (size_t i = first; i < skeletons.size(); i += stride)
+            QXSkeletonDataCache::getInstance()->addSkeletonData(skeletons[i].first, skeletons[i].second);
+    };
+    double single = 0, pair = 0, plainOne = 0, plainTwo = 0;
     for (auto _ : state) {
         single += preloadOnce(one.get());
         pair += preloadOnce(two.get());
+        QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        auto t0 = Clock::now();
+        std::thread alone([&] { parse(0, 1); });
+        alone.join();
+        auto t1 = Clock::now();
+        QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        auto t2 = Clock::now();
+        std::thread even([&] { parse(0, 2); });
+        std::thread odd([&] { parse(1, 2); });
+        even.join();
+        odd.join();
+        auto t3 = Clock::now();
+        plainOne += std::chrono::duration<double>(t1 - t0).count();
+        plainTwo += std::chrono::duration<double>(t3 - t2).count();
     }
     QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     const double n = static_cast<double>(state.iterations());
@@ -95,6 +128,7 @@ void BM_PreloadTwoWorkersVersusOne(benchmark::State& state) {
     state.counters["two_workers_ms"] = pair / n * 1e3;
     state.counters["speedup"] = pair > 0 ? single / pair : 0;
     state.counters["bound_speedup"] = 1.7;
+    state.counters["parse_two_threads_speedup"] = plainTwo > 0 ? plainOne / plainTwo : 0;
 }
 BENCHMARK(BM_PreloadTwoWorkersVersusOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
