@@ -2,6 +2,7 @@
 #include "framework/QXUtils.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Activity.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
@@ -87,6 +88,7 @@ int QXUtils::playBackgroundMusic(const std::string& path, float volume) {
     s.musicVolume = volume;
     const float startVolume = getIsBGMusicMute() ? 0.0f : volume;
     if (s.musicId != ze::AudioEngine::kInvalidId) audio()->stop(s.musicId);
+    ze::reportActivity("music", path);
     s.musicId = audio()->play(path, true, startVolume, nullptr, true);
     return s.musicId;
 }
@@ -182,6 +184,7 @@ int QXUtils::playEffectByIndex(int index, bool loop, float volume) {
 int QXUtils::playEffectForceByIndex(int index, bool loop, float volume) {
     const SoundState& s = state();
     if (index < 0 || static_cast<size_t>(index) >= s.effectFiles.size()) return ze::AudioEngine::kInvalidId;
+    ze::reportActivity("sound", s.effectKeys[static_cast<size_t>(index)]);
     return audio()->play(s.effectFiles[static_cast<size_t>(index)], loop, volume, nullptr, false);
 }
 

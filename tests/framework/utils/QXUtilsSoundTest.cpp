@@ -2,6 +2,8 @@
 // mute switches in the key-value store, the exempt music, the effect registry.
 #include <gtest/gtest.h>
 
+#include "engine/base/Activity.h"
+
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
@@ -189,6 +191,18 @@ TEST_F(QXUtilsSoundTest, BackgroundMusicStartsOnceAndFollowsItsSwitch) {
     EXPECT_EQ(QXUtils::playBackgroundMusic("missing.wav", 1.0f), -1);
     EXPECT_EQ(audio().getState(third), AudioState::None);
     EXPECT_EQ(QXUtils::getBackgroundMusicId(), -1);
+}
+
+TEST_F(QXUtilsSoundTest, SoundsPlayedByKeyAndTheMusicGoToTheActivityRecord) {
+    std::vector<std::string> record;
+    ze::setActivitySink([&](const std::string& kind, const std::string& text) { record.push_back(kind + " " + text); });
+    writeTone("sound/click.wav", 0.1);
+    QXUtils::addEffect("Common:button", "sound/click.wav");
+    QXUtils::playEffect("Common:button");
+    QXUtils::playEffect("Common:none");  // no row: nothing played, nothing recorded
+    QXUtils::playBackgroundMusic("sound/click.wav", 0.5f);
+    ze::setActivitySink(nullptr);
+    EXPECT_EQ(record, (std::vector<std::string>{"sound Common:button", "music sound/click.wav"}));
 }
 
 TEST_F(QXUtilsSoundTest, RegistryKeysLookupsAndRelease) {
