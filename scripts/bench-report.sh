@@ -16,9 +16,10 @@ BENCHES=(bench_scene bench_scene_events bench_framework bench_render bench_anim 
 
 ./scripts/setup.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+known=$(cmake --build "$BUILD_DIR" --target help)
 targets=()
 for b in "${BENCHES[@]}"; do
-    if cmake --build "$BUILD_DIR" --target help | grep -q "^$b:"; then targets+=("$b"); fi
+    if grep -q "^$b:" <<<"$known"; then targets+=("$b"); fi
 done
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}" zoo_resources >/dev/null
 
