@@ -21,11 +21,16 @@ JOBS="${3:-1}"
 BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 
 ./scripts/setup.sh
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZOO_FUZZ=ON -DZOO_BUILD_TESTS=OFF -DZOO_BUILD_BENCH=OFF >/dev/null
-fi
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target "fuzz_$TARGET" >/dev/null
+# Several runs may start at once: the configure and build steps take turns.
+mkdir -p "$BUILD_DIR"
+(
+    flock 9
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DZOO_FUZZ=ON -DZOO_BUILD_TESTS=OFF -DZOO_BUILD_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$BUILD_DIR" -j "$(nproc)" --target "fuzz_$TARGET" >/dev/null
+) 9>"$BUILD_DIR/.build-lock"
 
 BIN="$BUILD_DIR/fuzz/fuzz_$TARGET"
 WORK="$BUILD_DIR/corpus-work/$TARGET"
