@@ -25,6 +25,12 @@ void logDocument(const char* where, const std::string& what) {
 
 uint8_t byteOf(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xffu); }
 
+// A size written as a real, cut to whole units; the fallback for NaN and values
+// outside the int range (which do not convert).
+float wholeUnits(float value, float fallback) {
+    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<float>(static_cast<int>(value)) : fallback;
+}
+
 bool isScrollKind(JsonNodeType type) {
     return type == JsonNodeType::ScrollView || type == JsonNodeType::ListView || type == JsonNodeType::PageView;
 }
@@ -327,8 +333,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
         if (auto* label = dynamic_cast<ze::Label*>(node)) {
             const float areaWidth = options.getFloat("areaWidth", 0), areaHeight = options.getFloat("areaHeight", 0);
             if (areaWidth != 0 && areaHeight != 0)
-                label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                     static_cast<float>(static_cast<int>(areaHeight)));
+                label->setDimensions(wholeUnits(areaWidth, 0), wholeUnits(areaHeight, 0));
             label->setTextColor(ze::Color4B(color, 255));
             label->setOpacity(opacity);
             auto alignment = [&](const char* key) {
@@ -338,7 +343,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
             label->setHorizontalAlignment(static_cast<ze::TextHAlignment>(alignment("hAlignment")));
             label->setVerticalAlignment(static_cast<ze::TextVAlignment>(alignment("vAlignment")));
             if (const char* text = options.getString("text", nullptr)) label->setString(text);
-            label->setFontSize(static_cast<float>(static_cast<int>(options.getFloat("fontSize", 20))));
+            label->setFontSize(wholeUnits(options.getFloat("fontSize", 20), 20));
             if (const char* font = options.getString("fontName", nullptr)) {
                 if (!label->setTTFFontFile(font)) logDocument("readJsonNodeOptions", std::string("cannot load font ") + font);
             }
