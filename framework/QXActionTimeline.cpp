@@ -10,12 +10,9 @@
 #include "framework/QXBase.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLayerJson2x.h"
+#include "framework/QXLog.h"
 
 namespace {
-
-void logTimeline(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 // Key frames keep index order even when a document lists them out of order.
 void addFrameInOrder(ze::Timeline* timeline, ze::TimelineFrame* frame) {
@@ -83,7 +80,7 @@ QXActionTimeline* QXActionTimeline::createActionTimeline(const ze::JsonValue& bo
 ze::Timeline* QXActionTimeline::readTimeline(const ze::JsonValue& object) {
     const char* property = object.getString("Property", nullptr);
     if (!property) {
-        logTimeline("readTimeline", "timeline without \"Property\" skipped");
+        qxLog("readTimeline", "timeline without \"Property\" skipped");
         return nullptr;
     }
     ze::Timeline* timeline = ze::Timeline::create();

@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Touch.h"
 #include "framework/QXBase.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
 
 namespace {
@@ -19,10 +20,6 @@ namespace {
 constexpr float kClickSlop = 15.0f;
 // A step of more than this between two moves turns the drag direction.
 constexpr float kDirectionStep = 20.0f;
-
-void logTouch(const char* where, const char* what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what);
-}
 
 } // namespace
 
@@ -446,7 +443,7 @@ void QXBase::touchEnded(ze::Touch* touch, ze::Event*) {
 }
 
 void QXBase::touchCancelled(ze::Touch* touch, ze::Event* e) {
-    logTouch("touchCancelled", "touch cancelled");
+    qxLog("touchCancelled", "touch cancelled");
     ze::Node* node = nodeInstance();
     if (!node) return;
     ze::RefPtr<ze::Node> keep(node);
@@ -554,6 +551,6 @@ void QXBase::touchesEnded(const std::vector<ze::Touch*>&, ze::Event*) {
 }
 
 void QXBase::touchesCancelled(const std::vector<ze::Touch*>& touches, ze::Event* e) {
-    logTouch("touchesCancelled", "touches cancelled");
+    qxLog("touchesCancelled", "touches cancelled");
     touchesEnded(touches, e);
 }

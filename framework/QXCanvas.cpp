@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Touch.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
 
 namespace {
@@ -23,14 +24,6 @@ constexpr int kPenInnerZ = 99;
 constexpr int kPenZ = 100;
 // Moves of a smoothed stroke closer than this to the last point are dropped.
 constexpr float kSmoothMinMove = 5.0f;
-
-void logCanvas(const char* where, const char* what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what);
-}
-
-void logCanvas(const char* where, const char* what, int n) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s %d", where, what, n);
-}
 
 float degrees(float radians) { return radians * 180.0f / 3.14159265358979f; }
 
@@ -58,7 +51,7 @@ QXCanvas::~QXCanvas() = default;
 QXCanvas* QXCanvas::create(float width, float height) {
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (w <= 0 || h <= 0) {
-        logCanvas("QXCanvas::create", "the canvas size must be above 0");
+        qxLog("QXCanvas::create", "the canvas size must be above 0");
         return nullptr;
     }
     QXCanvas* canvas = ze::createObject<QXCanvas>();
@@ -79,7 +72,7 @@ bool QXCanvas::init() {
 void QXCanvas::setCanvasSize(int width, int height) {
     if (width == width_ && height == height_) return;
     if (width <= 0 || height <= 0) {
-        logCanvas("setCanvasSize", "the canvas size must be above 0");
+        qxLog("setCanvasSize", "the canvas size must be above 0");
         return;
     }
     width_ = width;
@@ -486,24 +479,24 @@ bool QXCanvas::pushUndo() {
     // The snapshot is taken first, so a failed read drops nothing.
     ze::Image* image = picture_ ? picture_->newImage(false) : nullptr;
     if (!image) {
-        logCanvas("pushUndo", "get render image failed.");
+        qxLog("pushUndo", "get render image failed.");
         return false;
     }
     bool dropped = false;
     while (static_cast<int>(undo_->size()) >= undoLimit_) {
         undo_->erase(undo_->begin());
         dropped = true;
-        logCanvas("pushUndo", "pop first:", static_cast<int>(undo_->size()));
+        qxLog("pushUndo", "pop first:", static_cast<int>(undo_->size()));
     }
     undo_->emplace_back(image);
     doEventUndoChanged(dropped ? CanvasUndoType::PushPopFirst : CanvasUndoType::Push);
-    logCanvas("pushUndo", "push undo:", static_cast<int>(undo_->size()));
+    qxLog("pushUndo", "push undo:", static_cast<int>(undo_->size()));
     return true;
 }
 
 bool QXCanvas::undo() {
     if (!undo_ || undo_->empty() || !picture_) return false;
-    logCanvas("undo", "undo:", static_cast<int>(undo_->size()));
+    qxLog("undo", "undo:", static_cast<int>(undo_->size()));
     ze::Texture2D* texture = picture_->getTexture();
     // A snapshot from before a size change no longer fits: it is dropped.
     const bool restored = texture && texture->replacePixels(undo_->back().get());
@@ -511,7 +504,7 @@ bool QXCanvas::undo() {
         texture->setAntiAliasTexParameters();
         picture_->markChanged();
     } else {
-        logCanvas("undo", "the snapshot does not fit the picture.");
+        qxLog("undo", "the snapshot does not fit the picture.");
     }
     undo_->pop_back();
     doEventUndoChanged(CanvasUndoType::Undo);

@@ -12,16 +12,13 @@
 #include "framework/QXButton.h"
 #include "framework/QXLayerJson1x.h"
 #include "framework/QXLayerJson2x.h"
+#include "framework/QXLog.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSkeletonDataCache.h"
 #include "framework/QXSprite.h"
 
 namespace {
-
-void logDocument(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 // The files being read on this thread, outermost first.
 thread_local std::vector<std::string> t_readingDocuments;
@@ -46,7 +43,7 @@ QXLayerJson::ReadingScope::ReadingScope(const std::string& path) {
     for (const std::string& open : t_readingDocuments)
         if (open == key) {
             refused_ = true;
-            logDocument("QXLayerJson", "document nests itself, refused: " + path);
+            qxLog("QXLayerJson", "document nests itself, refused: " + path);
             return;
         }
     t_readingDocuments.push_back(key);
@@ -63,7 +60,7 @@ QXLayerJson::NodeDepthScope::NodeDepthScope() {
     tooDeep_ = t_nodeDepth > kMaxNodeDepth;
     if (tooDeep_ && !t_depthLogged) {
         t_depthLogged = true;
-        logDocument("QXLayerJson", "nodes nested too deeply, skipped");
+        qxLog("QXLayerJson", "nodes nested too deeply, skipped");
     }
 }
 
@@ -78,14 +75,28 @@ std::string QXLayerJson::readJsonFileData(const std::string& path) {
     return files->getDataFromFile(full);
 }
 
+bool QXLayerJson::initFromJsonFile(const std::string& path) {
+    ReadingScope scope(path);
+    if (scope.refused()) return false;
+    std::unique_ptr<ze::JsonDocument> json = readJsonFromFile(path);
+    if (!json) return false;
+    bool ok = initFromJson(json->root(), path);
+    disposeJson(json);
+    return ok;
+}
+
+void QXLayerJson::logCreateFailure(const char* where, const std::string& path) {
+    qxLog(where, "cannot build the document " + path);
+}
+
 std::unique_ptr<ze::JsonDocument> QXLayerJson::readJsonFromFile(const std::string& path) {
     std::string data = readJsonFileData(path);
     if (data.empty()) {
-        logDocument("readJsonFromFile", "cannot read " + path);
+        qxLog("readJsonFromFile", "cannot read " + path);
         return nullptr;
     }
     auto document = ze::JsonDocument::parse(data, nullptr, path.c_str());
-    if (!document) logDocument("readJsonFromFile", "not valid JSON: " + path);
+    if (!document) qxLog("readJsonFromFile", "not valid JSON: " + path);
     return document;
 }
 
@@ -104,7 +115,7 @@ QXLayerJson* QXLayerJson::create(const std::string& path) {
         document = new (std::nothrow) QXLayerJson2x();
     if (!document) return nullptr;
     if (!document->initFromJson(root, path)) {
-        logDocument("QXLayerJson::create", "cannot build the document " + path);
+        qxLog("QXLayerJson::create", "cannot build the document " + path);
         document->release();
         return nullptr;
     }
@@ -140,7 +151,7 @@ ze::Node* QXLayerJson::createJsonNodeByType(const std::string& name, JsonNodeTyp
             return label;
         }
         if (label) label->release();
-        logDocument("createJsonNodeByType", "cannot make a label for " + name);
+        qxLog("createJsonNodeByType", "cannot make a label for " + name);
         return nullptr;
     }
     case JsonNodeType::Skeleton: {

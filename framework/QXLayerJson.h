@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ public:
     // The common start of both readers: remembers the path, removes every child
     // and empties the registry. Answers true.
     virtual bool initFromJson(const ze::JsonValue& root, const std::string& path);
+    // Reads and parses the file, then initFromJson; false when the file is
+    // missing, does not parse, or is being read further up on this thread.
+    virtual bool initFromJsonFile(const std::string& path);
 
     // ===== Registry =====================================================================
     // Only this document's entries; nested documents keep their own.
@@ -193,6 +197,22 @@ public:
 protected:
     // Appends (name, node) to the registry (the readers' registration step).
     void registerSubNode(const std::string& name, ze::Node* node) { addSubNode(name, node); }
+
+    // A reader of type T built from the file and autoreleased; null (with a log
+    // line under `where`) when the document cannot be built.
+    template <class T>
+    static T* createFromFile(const std::string& path, const char* where) {
+        auto* document = new (std::nothrow) T();
+        if (!document) return nullptr;
+        if (!document->initFromJsonFile(path)) {
+            logCreateFailure(where, path);
+            document->release();
+            return nullptr;
+        }
+        document->autorelease();
+        return document;
+    }
+    static void logCreateFailure(const char* where, const std::string& path);
 
     // While alive, marks a document file as being read on this thread.
     // refused() is true when the file was already being read further up: the

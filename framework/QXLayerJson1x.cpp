@@ -12,16 +12,13 @@
 #include "engine/scene/actions/PropertyActions.h"
 #include "framework/QXButton.h"
 #include "framework/QXLayerJsonPreload.h"
+#include "framework/QXLog.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSprite.h"
 #include "framework/QXUtils.h"
 
 namespace {
-
-void logDocument(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 uint8_t byteOf(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xffu); }
 
@@ -134,25 +131,7 @@ QXLayerJson1x::~QXLayerJson1x() = default;
 bool QXLayerJson1x::init() { return QXLayerJson::init(); }
 
 QXLayerJson1x* QXLayerJson1x::create(const std::string& path) {
-    auto* document = new (std::nothrow) QXLayerJson1x();
-    if (!document) return nullptr;
-    if (!document->initFromJsonFile(path)) {
-        logDocument("QXLayerJson1x::create", "cannot build the document " + path);
-        document->release();
-        return nullptr;
-    }
-    document->autorelease();
-    return document;
-}
-
-bool QXLayerJson1x::initFromJsonFile(const std::string& path) {
-    ReadingScope scope(path);
-    if (scope.refused()) return false;
-    std::unique_ptr<ze::JsonDocument> json = readJsonFromFile(path);
-    if (!json) return false;
-    bool ok = initFromJson(json->root(), path);
-    disposeJson(json);
-    return ok;
+    return createFromFile<QXLayerJson1x>(path, "QXLayerJson1x::create");
 }
 
 bool QXLayerJson1x::initFromJson(const ze::JsonValue& root, const std::string& path) {
@@ -170,7 +149,7 @@ bool QXLayerJson1x::initFromJson(const ze::JsonValue& root, const std::string& p
             const std::string sheet = folder + sheets.at(i).asString("");
             const std::string image = folder + images.at(i).asString("");
             if (!ze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet, image))
-                logDocument("QXLayerJson1x", "cannot read sprite sheet " + sheet);
+                qxLog("QXLayerJson1x", "cannot read sprite sheet " + sheet);
         }
         spriteFrameMode_ = true;
     }
@@ -227,7 +206,7 @@ ze::Node* QXLayerJson1x::createAndReadJsonNode(const ze::JsonValue& widget) {
     if (type != JsonNodeType::Skeleton && !isScrollKind(type)) {
         node = createJsonNodeByType(name, type, std::string(), std::string(), false);
         if (!node) {
-            logDocument("createAndReadJsonNode", "cannot make node " + name);
+            qxLog("createAndReadJsonNode", "cannot make node " + name);
             return nullptr;
         }
     }
@@ -287,7 +266,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
     auto loadImage = [&](QXSprite* sprite, const std::string& image) {
         if (image.empty()) return;
         bool ok = spriteFrameMode_ ? sprite->initWithSpriteFrameName(image) : sprite->initWithFile(image, true);
-        if (!ok) logDocument("readJsonNodeOptions", "cannot load image " + image);
+        if (!ok) qxLog("readJsonNodeOptions", "cannot load image " + image);
     };
 
     // The document itself keeps being the document whatever its root kind.
@@ -345,7 +324,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
             if (const char* text = options.getString("text", nullptr)) label->setString(text);
             label->setFontSize(wholeUnits(options.getFloat("fontSize", 20), 20));
             if (const char* font = options.getString("fontName", nullptr)) {
-                if (!label->setTTFFontFile(font)) logDocument("readJsonNodeOptions", std::string("cannot load font ") + font);
+                if (!label->setTTFFontFile(font)) qxLog("readJsonNodeOptions", std::string("cannot load font ") + font);
             }
         }
         break;
@@ -353,7 +332,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
         if (auto* label = dynamic_cast<ze::Label*>(node)) {
             const std::string font = getJsonOptionsPath(options, "fileNameData");
             if (font.empty() || !label->initWithBMFont(font, options.getString("text", ""), ze::TextHAlignment::LEFT, 0)) {
-                logDocument("readJsonNodeOptions", "cannot make bitmap-font label " + name + " from " + font);
+                qxLog("readJsonNodeOptions", "cannot make bitmap-font label " + name + " from " + font);
                 return nullptr;
             }
             label->setColor(color);
@@ -368,18 +347,18 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
         const std::string jsonFile = custom.getString("JsonFile", "");
         const std::string atlasFile = custom.getString("AtlasFile", "");
         if (jsonFile.empty() || atlasFile.empty()) {
-            logDocument("readJsonNodeOptions", "skeleton " + name + " without its files, dropped");
+            qxLog("readJsonNodeOptions", "skeleton " + name + " without its files, dropped");
             return nullptr;
         }
         auto* skeleton =
             dynamic_cast<QXSkeletonAnimation*>(createJsonNodeByType(name, type, jsonFile, atlasFile, false));
         if (!skeleton) {
-            logDocument("readJsonNodeOptions", "cannot make skeleton " + name + " from " + jsonFile);
+            qxLog("readJsonNodeOptions", "cannot make skeleton " + name + " from " + jsonFile);
             return nullptr;
         }
         const std::string skin = custom.getString("Skin", "");
         if (!skin.empty() && !skeleton->setSkin(skin))
-            logDocument("readJsonNodeOptions", "no skin " + skin + " in " + jsonFile);
+            qxLog("readJsonNodeOptions", "no skin " + skin + " in " + jsonFile);
         const std::string animation = custom.getString("Animation", "");
         if (!animation.empty()) skeleton->playAnimation(animation, custom.getBool("AniLoop", false), 0);
         node = skeleton;
@@ -392,7 +371,7 @@ ze::Node* QXLayerJson1x::readJsonNodeOptions(const ze::JsonValue& options, ze::N
         auto* scroll =
             dynamic_cast<QXScrollLayer*>(createJsonNodeByType(name, type, std::string(), std::string(), horizontal));
         if (!scroll) {
-            logDocument("readJsonNodeOptions", "cannot make scroll layer " + name);
+            qxLog("readJsonNodeOptions", "cannot make scroll layer " + name);
             return nullptr;
         }
         scroll->setContentSize(size);

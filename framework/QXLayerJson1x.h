@@ -65,7 +65,6 @@ public:
     bool init() override;
 
     bool initFromJson(const ze::JsonValue& root, const std::string& path) override;
-    virtual bool initFromJsonFile(const std::string& path);
 
     ze::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& firstFile,
                                    const std::string& secondFile, bool horizontal) override;

@@ -15,16 +15,13 @@
 #include "framework/QXActionTimeline.h"
 #include "framework/QXButton.h"
 #include "framework/QXLayerJsonPreload.h"
+#include "framework/QXLog.h"
 #include "framework/QXScrollLayer.h"
 #include "framework/QXSkeletonAnimation.h"
 #include "framework/QXSprite.h"
 #include "framework/QXUtils.h"
 
 namespace {
-
-void logDocument(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 // Colours and alphas are taken modulo 256.
 uint8_t byteOf(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xffu); }
@@ -62,25 +59,7 @@ QXLayerJson2x::~QXLayerJson2x() = default;
 bool QXLayerJson2x::init() { return QXLayerJson::init(); }
 
 QXLayerJson2x* QXLayerJson2x::create(const std::string& path) {
-    auto* document = new (std::nothrow) QXLayerJson2x();
-    if (!document) return nullptr;
-    if (!document->initFromJsonFile(path)) {
-        logDocument("QXLayerJson2x::create", "cannot build the document " + path);
-        document->release();
-        return nullptr;
-    }
-    document->autorelease();
-    return document;
-}
-
-bool QXLayerJson2x::initFromJsonFile(const std::string& path) {
-    ReadingScope scope(path);
-    if (scope.refused()) return false;
-    std::unique_ptr<ze::JsonDocument> json = readJsonFromFile(path);
-    if (!json) return false;
-    bool ok = initFromJson(json->root(), path);
-    disposeJson(json);
-    return ok;
+    return createFromFile<QXLayerJson2x>(path, "QXLayerJson2x::create");
 }
 
 bool QXLayerJson2x::initFromJson(const ze::JsonValue& root, const std::string& path) {
@@ -179,7 +158,7 @@ ze::Node* QXLayerJson2x::createAndReadJsonNode(const ze::JsonValue& object, Json
     if (!madeByReader(type)) {
         node = createJsonNodeByType(name, type, std::string(), std::string(), false);
         if (!node) {
-            logDocument("createAndReadJsonNode", "cannot make node " + name);
+            qxLog("createAndReadJsonNode", "cannot make node " + name);
             return nullptr;
         }
     }
@@ -362,7 +341,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLayer(const ze::JsonValue& object, z
         if (background)
             placeBackground(background);
         else
-            logDocument("readJsonNodeOptionsLayer", "cannot load background " + image);
+            qxLog("readJsonNodeOptionsLayer", "cannot load background " + image);
     }
     return node;
 }
@@ -374,7 +353,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsSprite(const ze::JsonValue& object, 
     if (object.getBool("LayoutOnly", false)) return layoutOnlyNode();
     const std::string image = parseJsonFilePath(object.member("FileData"));
     if (!image.empty() && !sprite->initWithFile(image, true))
-        logDocument("readJsonNodeOptionsSprite", "cannot load image " + image);
+        qxLog("readJsonNodeOptionsSprite", "cannot load image " + image);
     sprite->setFlippedX(object.getBool("FlipX", false));
     sprite->setFlippedY(object.getBool("FlipY", false));
     sprite->setBlendFunc(parseJsonBlendFunc(object.member("BlendFunc")));
@@ -403,7 +382,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsButton(const ze::JsonValue& object, 
     const std::string normal = parseJsonFilePath(object.member("NormalFileData"));
     if (!normal.empty()) {
         if (!button->initWithFile(normal, true))
-            logDocument("readJsonNodeOptionsButton", "cannot load image " + normal);
+            qxLog("readJsonNodeOptionsButton", "cannot load image " + normal);
         button->setNormalFileName(normal);
     }
     const std::string disabled = parseJsonFilePath(object.member("DisabledFileData"));
@@ -432,13 +411,13 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsButton(const ze::JsonValue& object, 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsParticle(const ze::JsonValue& object, const std::string& name) {
     const std::string file = parseJsonFilePath(object.member("FileData"));
     if (file.empty()) {
-        logDocument("readJsonNodeOptionsParticle", "no particle file for " + name);
+        qxLog("readJsonNodeOptionsParticle", "no particle file for " + name);
         return nullptr;
     }
     ze::Node* node = createJsonNodeByType(name, JsonNodeType::Particle, file, std::string(), false);
     auto* particles = dynamic_cast<ze::ParticleSystem*>(node);
     if (!particles) {
-        logDocument("readJsonNodeOptionsParticle", "cannot load particles " + file);
+        qxLog("readJsonNodeOptionsParticle", "cannot load particles " + file);
         return nullptr;
     }
     particles->setBlendFunc(parseJsonBlendFunc(object.member("BlendFunc")));
@@ -455,12 +434,12 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsSpine(const ze::JsonValue& object, c
                                     QXUtils::replace(file.c_str(), ".json", ".atlas"), false);
     auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node);
     if (!skeleton) {
-        logDocument("readJsonNodeOptionsSpine", "cannot make skeleton " + name + " from " + file);
+        qxLog("readJsonNodeOptionsSpine", "cannot make skeleton " + name + " from " + file);
         return nullptr;
     }
     const std::string skin = object.getString("Skin", "");
     if (!skin.empty() && !skeleton->setSkin(skin))
-        logDocument("readJsonNodeOptionsSpine", "no skin " + skin + " in " + file);
+        qxLog("readJsonNodeOptionsSpine", "no skin " + skin + " in " + file);
     const std::string animation = object.getString("Animation", "");
     if (object.getBool("AutoPlay", true) && !animation.empty())
         skeleton->playAnimation(animation, object.getBool("Loop", true), 0);
@@ -479,7 +458,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLabel(const ze::JsonValue& object, z
     const std::string font = parseJsonFilePath(object.member("FontResource"));
     if (!font.empty()) {
         label->setFontSize(fontSize);
-        if (!label->setTTFFontFile(font)) logDocument("readJsonNodeOptionsLabel", "cannot load font " + font);
+        if (!label->setTTFFontFile(font)) qxLog("readJsonNodeOptionsLabel", "cannot load font " + font);
         if (object.getBool("OutlineEnabled", false))
             label->enableOutline(ze::Color4B(parseJsonColor(object.member("OutlineColor")), 255),
                                  object.getInt("OutlineSize", 2));
@@ -501,11 +480,11 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsBMFont(const ze::JsonValue& object, 
     if (!label) return node;
     const std::string file = parseJsonFilePath(object.member("LabelBMFontFile_CNB"));
     if (file.empty()) {
-        logDocument("readJsonNodeOptionsBMFont", "no bitmap font for " + std::string(object.getString("Name", "")));
+        qxLog("readJsonNodeOptionsBMFont", "no bitmap font for " + std::string(object.getString("Name", "")));
         return nullptr;
     }
     if (!label->initWithBMFont(file, "", ze::TextHAlignment::LEFT, 0)) {
-        logDocument("readJsonNodeOptionsBMFont", "cannot load bitmap font " + file);
+        qxLog("readJsonNodeOptionsBMFont", "cannot load bitmap font " + file);
         return nullptr;
     }
     if (object.hasMember("LabelText")) label->setString(object.getString("LabelText", ""));
@@ -518,7 +497,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const ze::JsonValue& obj
     const bool horizontal = std::string(object.getString(key, "")) != "Vertical";
     auto* scroll = dynamic_cast<QXScrollLayer*>(createJsonNodeByType(name, type, std::string(), std::string(), horizontal));
     if (!scroll) {
-        logDocument("readJsonNodeOptionsScrollLayer", "cannot make scroll layer " + name);
+        qxLog("readJsonNodeOptionsScrollLayer", "cannot make scroll layer " + name);
         return nullptr;
     }
     readJsonNodeOptionsLayer(object, scroll);
@@ -530,11 +509,11 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const ze::JsonValue& obj
 ze::Node* QXLayerJson2x::readJsonNodeOptionsTMXTiledMap(const ze::JsonValue& object, const std::string& name) {
     const std::string file = parseJsonFilePath(object.member("FileData"));
     if (file.empty()) {
-        logDocument("readJsonNodeOptionsTMXTiledMap", "no tile map file for " + name);
+        qxLog("readJsonNodeOptionsTMXTiledMap", "no tile map file for " + name);
         return nullptr;
     }
     ze::Node* node = createJsonNodeByType(name, JsonNodeType::TileMap, file, std::string(), false);
-    if (!node) logDocument("readJsonNodeOptionsTMXTiledMap", "cannot load tile map " + file);
+    if (!node) qxLog("readJsonNodeOptionsTMXTiledMap", "cannot load tile map " + file);
     return node;
 }
 
@@ -543,7 +522,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLayerJson(const ze::JsonValue& objec
     if (!nested) return node;
     const std::string file = parseJsonFilePath(object.member("FileData"));
     if (!file.empty() && !nested->initFromJsonFile(file))
-        logDocument("readJsonNodeOptionsLayerJson", "nested document stays empty: " + file);
+        qxLog("readJsonNodeOptionsLayerJson", "nested document stays empty: " + file);
     return node;
 }
 

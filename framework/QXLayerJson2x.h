@@ -34,9 +34,6 @@ public:
 
     // ===== Reading ======================================================================
     bool initFromJson(const ze::JsonValue& root, const std::string& path) override;
-    // Reads and parses the file, then initFromJson; false when the file is
-    // missing, does not parse, or is being read further up on this thread.
-    virtual bool initFromJsonFile(const std::string& path);
 
     ze::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& firstFile,
                                    const std::string& secondFile, bool horizontal) override;

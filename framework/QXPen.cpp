@@ -10,13 +10,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "framework/QXCanvas.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
 
 namespace {
-
-void logPen(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 float degrees(float radians) { return radians * 180.0f / 3.14159265358979f; }
 
@@ -52,7 +49,7 @@ bool QXPen::initWithFile(const std::string& file) {
     if (!ze::Node::init()) return false;
     ze::Sprite* sprite = ze::Sprite::create(file);
     if (!sprite) {
-        logPen("QXPen::create", "cannot load pen image " + file);
+        qxLog("QXPen::create", "cannot load pen image " + file);
         return false;
     }
     fileName_ = file;

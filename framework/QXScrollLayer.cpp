@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/actions/Actions.h"
+#include "framework/QXLog.h"
 #include "framework/QXSprite.h"
 #include "framework/QXTrackBar.h"
 
@@ -28,10 +29,6 @@ constexpr float kPageFlipOffset = 100.0f;
 // The rubber band: a step beyond a bound of d points moves by d x 50 / (excess + 50).
 constexpr float kRubberBand = 50.0f;
 constexpr int kBackgroundZ = -1000;
-
-void logScroll(const char* what, const std::string& detail) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", what, detail.c_str());
-}
 
 } // namespace
 
@@ -58,7 +55,7 @@ ze::RefVector<QXScrollItem> QXScrollItem::create(const std::vector<std::string>&
     for (size_t i = 0; i < files.size(); ++i) {
         QXSprite* sprite = QXSprite::create(files[i], true);
         if (!sprite) {
-            logScroll("QXScrollItem: image cannot be loaded", files[i]);
+            qxLog("QXScrollItem: image cannot be loaded", files[i]);
             continue;
         }
         sprite->setTag(static_cast<int>(i));

@@ -8,12 +8,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "framework/QXLog.h"
 
 namespace {
-
-void logSkeleton(const char* what, const std::string& detail) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", what, detail.c_str());
-}
 
 // Builds a node, runs the given initialiser, autoreleases it; null when the
 // initialiser fails.
@@ -88,7 +85,7 @@ QXSkeletonAnimation* QXSkeletonAnimation::createWithFile(const std::string& json
 
 bool QXSkeletonAnimation::initWithData(QXSkeletonData* data) {
     if (!data) {
-        logSkeleton("QXSkeletonAnimation", "no cached skeleton data");
+        qxLog("QXSkeletonAnimation", "no cached skeleton data");
         return false;
     }
     if (!ze::SkeletonNode::init(data->getSkeletonData())) return false;
@@ -216,7 +213,7 @@ ze::Vec2 QXSkeletonAnimation::getBonePosition(ze::Bone* bone) {
 
 ze::Vec2 QXSkeletonAnimation::getBonePosition(const std::string& boneName) {
     ze::Bone* bone = findBone(boneName);
-    if (!bone) logSkeleton("getBonePosition: no bone", boneName);
+    if (!bone) qxLog("getBonePosition: no bone", boneName);
     return getBonePosition(bone);
 }
 
@@ -230,7 +227,7 @@ ze::Vec2 QXSkeletonAnimation::getSlotPosition(ze::Slot* slot) {
 
 ze::Vec2 QXSkeletonAnimation::getSlotPosition(const std::string& slotName) {
     ze::Slot* slot = findSlot(slotName);
-    if (!slot) logSkeleton("getSlotPosition: no slot", slotName);
+    if (!slot) qxLog("getSlotPosition: no slot", slotName);
     return getSlotPosition(slot);
 }
 
@@ -286,7 +283,7 @@ void QXSkeletonAnimation::bindNodeToBone(ze::Node* node, const std::string& bone
                                          float scaleFactor) {
     ze::Bone* bone = findBone(boneName);
     if (!node || !bone) {
-        logSkeleton("bindNodeToBone: no node or no bone", boneName);
+        qxLog("bindNodeToBone: no node or no bone", boneName);
         return;
     }
     BoneBinding binding;

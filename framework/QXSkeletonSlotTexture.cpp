@@ -12,15 +12,12 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureRegistry.h"
+#include "framework/QXLog.h"
 #include "framework/QXSkeletonAnimation.h"
 
 namespace {
 
 const char* const kRegionName = "qxattachment";
-
-void logSlotTexture(const char* what, const std::string& detail) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", what, detail.c_str());
-}
 
 std::string numberPair(const char* label, float a, float b) {
     char line[128];
@@ -48,17 +45,17 @@ void QXSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
                                          const std::string& format) {
     ze::Slot* slot = findSlot(slotName);
     if (!slot) {
-        logSlotTexture("setSlotTexture: no slot", slotName);
+        qxLog("setSlotTexture: no slot", slotName);
         return;
     }
     if (imageName.empty() || imageName.find('\n') != std::string::npos) {
-        logSlotTexture("setSlotTexture: bad image name", imageName);
+        qxLog("setSlotTexture: bad image name", imageName);
         return;
     }
     ze::Texture2D* texture = ze::TextureRegistry::getInstance()->getTexture(imageName);
     if (!texture) texture = ze::TextureCache::getInstance()->addImage(imageName);
     if (!texture) {
-        logSlotTexture("setSlotTexture: image cannot be loaded", imageName);
+        qxLog("setSlotTexture: image cannot be loaded", imageName);
         return;
     }
     const ze::Size size = texture->getContentSize();
@@ -66,7 +63,7 @@ void QXSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     ze::RefPtr<ze::Atlas> atlas =
         ze::Atlas::createFromText(slotAtlasText(imageName, format, size.width, size.height), "", imageName);
     if (!atlas) {
-        logSlotTexture("setSlotTexture: atlas failed", imageName);
+        qxLog("setSlotTexture: atlas failed", imageName);
         return;
     }
     ze::RefPtr<ze::RegionAttachment> attachment;
@@ -105,7 +102,7 @@ void QXSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
 
 void QXSkeletonAnimation::setSlotTexture(const std::string& slotName, ze::Texture2D* texture) {
     if (!texture) {
-        logSlotTexture("setSlotTexture: no texture for slot", slotName);
+        qxLog("setSlotTexture: no texture for slot", slotName);
         return;
     }
     ze::TextureRegistry* registry = ze::TextureRegistry::getInstance();

@@ -9,13 +9,10 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
 
 namespace {
-
-void logSprite(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 // What a new set-up of a sprite must not change.
 struct KeptLook {
@@ -78,7 +75,7 @@ QXSprite* QXSprite::createWithSpriteFrame(ze::SpriteFrame* frame) {
 QXSprite* QXSprite::createWithSpriteFrameName(const std::string& name) {
     ze::SpriteFrame* frame = ze::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!frame) {
-        logSprite("createWithSpriteFrameName", "no sprite frame " + name);
+        qxLog("createWithSpriteFrameName", "no sprite frame " + name);
         return nullptr;
     }
     QXSprite* s = createWithSpriteFrame(frame);
@@ -122,7 +119,7 @@ bool QXSprite::initWithSpriteFrameName(const std::string& name) {
     spriteFileName_ = name;
     ze::SpriteFrame* frame = ze::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!frame) {
-        logSprite("initWithSpriteFrameName", "no sprite frame " + name);
+        qxLog("initWithSpriteFrameName", "no sprite frame " + name);
         return false;
     }
     return initWithSpriteFrame(frame);
@@ -180,7 +177,7 @@ void QXSprite::loadSpriteTexture(bool async) {
     if (frameBased_) {
         ze::SpriteFrame* frame = ze::SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFileName_);
         if (!frame) {
-            logSprite("loadSpriteTexture", "no sprite frame " + spriteFileName_);
+            qxLog("loadSpriteTexture", "no sprite frame " + spriteFileName_);
             return;
         }
         const KeptLook look(this);
@@ -190,7 +187,7 @@ void QXSprite::loadSpriteTexture(bool async) {
         return;
     }
     if (spriteFileName_.empty()) {
-        logSprite("loadSpriteTexture", "no file to load");
+        qxLog("loadSpriteTexture", "no file to load");
         return;
     }
     auto* cache = ze::TextureCache::getInstance();
@@ -206,14 +203,14 @@ void QXSprite::loadSpriteTexture(bool async) {
             },
             [this](const std::string& path) {
                 pendingLoad_ = ze::AsyncLoadHandle();
-                logSprite("loadSpriteTexture", "cannot load " + path);
+                qxLog("loadSpriteTexture", "cannot load " + path);
             },
             true);
         return;
     }
     ze::Texture2D* texture = cache->addImage(spriteFileName_, premultiplyLoads_);
     if (!texture) {
-        logSprite("loadSpriteTexture", "cannot load " + spriteFileName_);
+        qxLog("loadSpriteTexture", "cannot load " + spriteFileName_);
         return;
     }
     asyncLoadCallback(texture);
@@ -352,7 +349,7 @@ void QXSpriteImageView::initScale9Sprite() {
 bool QXSpriteImageView::loadInner(const std::string& file, const ze::Rect* rect, bool premultiply) {
     auto inner = ze::RefPtr<ze::Scale9Sprite>::adopt(new (std::nothrow) ze::Scale9Sprite());
     if (!inner || !inner->initWithFile(file, rect ? *rect : ze::Rect(), capInsets_, premultiply)) {
-        logSprite("loadSpriteTexture", "cannot load " + file);
+        qxLog("loadSpriteTexture", "cannot load " + file);
         return false;
     }
     // A reloaded picture keeps the grey look of the view.
@@ -400,7 +397,7 @@ void QXSpriteImageView::loadLazySpriteTexture() {
 void QXSpriteImageView::loadSpriteTexture(bool) {
     if (spriteLoaded_) return;
     if (spriteFileName_.empty()) {
-        logSprite("loadSpriteTexture", "no file to load");
+        qxLog("loadSpriteTexture", "no file to load");
         return;
     }
     if (!loadInner(spriteFileName_, nullptr, premultiplyLoads_)) return;

@@ -15,14 +15,11 @@
 #include "engine/scene/EventListener.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
+#include "framework/QXLog.h"
 
 namespace {
 
 constexpr size_t kInitialCapacity = 512;
-
-void log3D(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
 
 } // namespace
 
@@ -177,7 +174,7 @@ QXSprite3D* QXSprite3D::create(const std::string& modelFile, const std::string& 
     QXSprite3D* sprite = create(modelFile, camera);
     if (!sprite) return nullptr;
     if (!sprite->setTexture(textureFile)) {
-        log3D("QXSprite3D::create", "texture " + textureFile + " does not load");
+        qxLog("QXSprite3D::create", "texture " + textureFile + " does not load");
         return nullptr;
     }
     sprite->textureFile_ = textureFile;
@@ -187,7 +184,7 @@ QXSprite3D* QXSprite3D::create(const std::string& modelFile, const std::string& 
 bool QXSprite3D::initWithFile(const std::string& modelFile, ze::Camera3D* camera) {
     setCamera3d(camera);
     if (!ze::Sprite3D::initWithFile(modelFile)) {
-        log3D("QXSprite3D::initWithFile", "model " + modelFile + " does not load");
+        qxLog("QXSprite3D::initWithFile", "model " + modelFile + " does not load");
         return false;
     }
     modelFile_ = modelFile;
@@ -204,7 +201,7 @@ ze::Action* QXSprite3D::playAnimation(const std::string& animationFile, const st
                                       float, int, bool stopAll) {
     if (stopAll) stopAllActions();
     const std::string file = animationFile.empty() ? modelFile_ : animationFile;
-    log3D("QXSprite3D::playAnimation",
+    qxLog("QXSprite3D::playAnimation",
           "no animation \"" + animationName + "\" in " + file + " (the model format has no animations)");
     return nullptr;
 }

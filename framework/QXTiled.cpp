@@ -9,15 +9,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/actions/Actions.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
-
-namespace {
-
-void logTiled(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
-
-} // namespace
 
 // ===== QXLayerTile ==========================================================================
 
@@ -31,7 +24,7 @@ bool QXLayerTile::init(const std::string& file, float scale, int columns, int ro
     if (!QXLayer::init()) return false;
     ze::Texture2D* texture = ze::TextureCache::getInstance()->addImage(file);
     if (!texture) {
-        logTiled("QXLayerTile", "cannot load " + file);
+        qxLog("QXLayerTile", "cannot load " + file);
         return false;
     }
     file_ = file;
@@ -108,7 +101,7 @@ void QXSpriteAni::initAni(const std::string& prefix, int count, float delay, uns
     animation_ = nullptr;
     char** names = QXUtils::createFileList(prefix, count, startIndex, digits);
     if (!names) {
-        logTiled("initAni", "no frames for " + prefix);
+        qxLog("initAni", "no frames for " + prefix);
         return;
     }
     std::vector<ze::Ref*> frames;
@@ -116,7 +109,7 @@ void QXSpriteAni::initAni(const std::string& prefix, int count, float delay, uns
     for (int i = 0; i < count; ++i) {
         ze::Texture2D* texture = cache->addImage(names[i]);
         if (!texture) {
-            logTiled("initAni", std::string("cannot load ") + names[i]);
+            qxLog("initAni", std::string("cannot load ") + names[i]);
             continue;
         }
         const ze::Rect whole(ze::Vec2(), ze::Size(static_cast<float>(texture->getPixelsWide()),

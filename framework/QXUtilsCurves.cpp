@@ -10,15 +10,12 @@
 #include "engine/data/Value.h"
 #include "engine/scene/actions/InstantActions.h"
 #include "engine/scene/actions/MoveActions.h"
+#include "framework/QXLog.h"
 
 namespace {
 
 // The most points one segment gives.
 constexpr double kMaxSegmentPoints = 1 << 20;
-
-void logLine(const char* function, const std::string& message) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", function, message.c_str());
-}
 
 // One position text "{x,y}"; false without a comma.
 bool readPosition(const std::string& text, ze::Vec2& out) {
@@ -48,14 +45,14 @@ struct CurvePlist {
 bool readCurvePlist(const char* function, const std::string& plist, CurvePlist& out) {
     const ze::Value root = ze::readPlistFile(plist);
     if (root.getType() != ze::Value::Type::Map) {
-        logLine(function, "cannot read curve plist " + plist);
+        qxLog(function, "cannot read curve plist " + plist);
         return false;
     }
     const ze::ValueMap& map = root.asValueMap();
     const ze::Value& points = ze::valueForKey(map, "points");
     const ze::Value& curves = ze::valueForKey(map, "curves");
     if (points.getType() != ze::Value::Type::Vector || curves.getType() != ze::Value::Type::Vector) {
-        logLine(function, "no \"points\" or \"curves\" in " + plist);
+        qxLog(function, "no \"points\" or \"curves\" in " + plist);
         return false;
     }
     for (const ze::Value& entry : points.asValueVector()) {
@@ -64,7 +61,7 @@ bool readCurvePlist(const char* function, const std::string& plist, CurvePlist& 
         QXUtils::BezierPoint point;
         if (texts.size() != 3 || !readPosition(texts[0], point.anchor) || !readPosition(texts[1], point.inHandle) ||
             !readPosition(texts[2], point.outHandle)) {
-            logLine(function, "malformed point entry \"" + entry.asString() + "\" in " + plist);
+            qxLog(function, "malformed point entry \"" + entry.asString() + "\" in " + plist);
             return false;
         }
         out.points.push_back(point);
@@ -83,7 +80,7 @@ bool readCurvePlist(const char* function, const std::string& plist, CurvePlist& 
             start = comma + 1;
         }
         if (!ok) {
-            logLine(function, "malformed curve \"" + text + "\" in " + plist);
+            qxLog(function, "malformed curve \"" + text + "\" in " + plist);
             return false;
         }
         out.curves.push_back(std::move(indices));
@@ -92,7 +89,7 @@ bool readCurvePlist(const char* function, const std::string& plist, CurvePlist& 
 }
 
 void logSkippedIndex(const char* function, int index) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s %d", function, "curve index out of range, skipped:", index);
+    qxLog(function, "curve index out of range, skipped:", index);
 }
 
 ze::Vec2 bezierAt(const ze::Vec2& p0, const ze::Vec2& p1, const ze::Vec2& p2, const ze::Vec2& p3, double t) {
@@ -193,7 +190,7 @@ void QXUtils::getPointVector(std::vector<ze::Vec2>& out, const ze::Vec2& p0, con
     // large to measure) gives no points rather than an unbounded list.
     const double steps = length / spacing;
     if (!(steps < kMaxSegmentPoints)) {
-        logLine("getPointVector", "segment too long for the spacing, skipped: length " + std::to_string(length) +
+        qxLog("getPointVector", "segment too long for the spacing, skipped: length " + std::to_string(length) +
                                       ", spacing " + std::to_string(spacing));
         return;
     }

@@ -14,6 +14,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "framework/QXLog.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ std::string paddedNumber(int n, int digits) {
     std::snprintf(&out[0], out.size(), "%0*d", digits, n);
     out.resize(static_cast<size_t>(length));
     return out;
-}
-
-void logLine(const char* function, const std::string& message) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", function, message.c_str());
 }
 
 // The engine clock's current second as local time, formatted.
@@ -60,7 +57,7 @@ std::string QXUtils::getWritableFolderPath(const std::string& subPath) {
         folder += subPath.substr(slash - length, length + 1);
         struct stat info;
         if (::stat(folder.c_str(), &info) != 0 && ::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            logLine("getWritableFolderPath", "cannot create folder " + folder + ": " + std::strerror(errno));
+            qxLog("getWritableFolderPath", "cannot create folder " + folder + ": " + std::strerror(errno));
     }
     return folder;
 }
@@ -72,17 +69,17 @@ int QXUtils::deleteFile(const std::string& path) { return std::remove(path.c_str
 bool QXUtils::copyFile(const std::string& source, const std::string& target) {
     std::ifstream in(source, std::ios::binary);
     if (!in) {
-        logLine("copyFile", "cannot open " + source);
+        qxLog("copyFile", "cannot open " + source);
         return false;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        logLine("copyFile", "cannot read " + source);
+        qxLog("copyFile", "cannot read " + source);
         return false;
     }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-        logLine("copyFile", "cannot write " + target);
+        qxLog("copyFile", "cannot write " + target);
         return false;
     }
     return true;

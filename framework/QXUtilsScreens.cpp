@@ -13,6 +13,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "framework/QXLog.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ struct ScreenShotState {
 ScreenShotState& last() {
     static ScreenShotState s;
     return s;
-}
-
-void logLine(const char* function, const std::string& text) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", function, text.c_str());
 }
 
 ze::TextureCache* cache() { return ze::TextureCache::getInstance(); }
@@ -60,7 +57,7 @@ std::string plainName(const char* prefix) {
 
 ze::Texture2D* QXUtils::captureScreen(ze::Node* node, const ze::Rect& rect, bool frameSize) {
     if (!node) {
-        logLine("captureScreen", "no node");
+        qxLog("captureScreen", "no node");
         return nullptr;
     }
     s_isCaptureScreenFrameSize = frameSize;
@@ -72,7 +69,7 @@ ze::Texture2D* QXUtils::captureScreen(ze::Node* node, const ze::Rect& rect, bool
     ze::Image* image = target ? target->newImage(true) : nullptr;
     s_isCaptureScreen = false;
     if (!image) {
-        logLine("captureScreen", "nothing captured");
+        qxLog("captureScreen", "nothing captured");
         return nullptr;
     }
     return keepImage(image);
@@ -85,7 +82,7 @@ ze::Texture2D* QXUtils::captureScreen(ze::Node* node, bool frameSize) {
 ze::Texture2D* QXUtils::captureScreenFromRender(ze::RenderTexture* renderTexture) {
     releaseLastScreenShot();
     if (!renderTexture) {
-        logLine("captureScreenFromRender", "no render texture");
+        qxLog("captureScreenFromRender", "no render texture");
         return nullptr;
     }
     return keepImage(renderTexture->newImage(true));
@@ -130,7 +127,7 @@ bool QXUtils::saveLastScreenShot(const std::string& path, bool jpg, bool unblend
             straight = ze::RefPtr<ze::Image>::adopt(new ze::Image());
             if (!straight->initWithRawData(picture->getData(), picture->getDataLen(), picture->getWidth(),
                                            picture->getHeight(), true)) {
-                logLine("saveLastScreenShot", "cannot copy the screenshot");
+                qxLog("saveLastScreenShot", "cannot copy the screenshot");
                 return false;
             }
             QXGraphics::unblendAlpha(straight.get());
@@ -138,7 +135,7 @@ bool QXUtils::saveLastScreenShot(const std::string& path, bool jpg, bool unblend
             picture = straight.get();
         }
         if (!picture->saveToFile(path, jpg)) {
-            logLine("saveLastScreenShot", "cannot write " + path);
+            qxLog("saveLastScreenShot", "cannot write " + path);
             return false;
         }
         return true;
@@ -146,27 +143,27 @@ bool QXUtils::saveLastScreenShot(const std::string& path, bool jpg, bool unblend
     if (!s.file.empty()) {
         const std::string source = ze::FileUtils::getInstance()->fullPathForFilename(s.file);
         if (source.empty()) {
-            logLine("saveLastScreenShot", "cannot find " + s.file);
+            qxLog("saveLastScreenShot", "cannot find " + s.file);
             return false;
         }
         if (jpg && endWith(getFileName(s.file), ".png")) {
             ze::RefPtr<ze::Image> decoded = ze::RefPtr<ze::Image>::adopt(new ze::Image());
             if (!decoded->initWithImageFile(source) || !decoded->saveToFile(path, true)) {
-                logLine("saveLastScreenShot", "cannot write " + path + " from " + s.file);
+                qxLog("saveLastScreenShot", "cannot write " + path + " from " + s.file);
                 return false;
             }
             return true;
         }
         return copyFile(source, path);
     }
-    logLine("saveLastScreenShot", "no screenshot to save");
+    qxLog("saveLastScreenShot", "no screenshot to save");
     return false;
 }
 
 std::string QXUtils::saveLastScreenShot(bool jpg, bool unblendAlpha) {
     const std::string folder = getTemporaryFolderPath();
     if (folder.empty()) {
-        logLine("saveLastScreenShot", "the platform side gave no temporary folder");
+        qxLog("saveLastScreenShot", "the platform side gave no temporary folder");
         return std::string();
     }
     const std::string path = folder + "screenshot" + (jpg ? ".jpg" : ".png");
@@ -176,7 +173,7 @@ std::string QXUtils::saveLastScreenShot(bool jpg, bool unblendAlpha) {
 bool QXUtils::saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblendAlpha) {
     const std::string folder = callaction_retstr(ACTION_GET_PHOTO_ALBUM_FOLDER, prefix);
     if (folder.empty()) {
-        logLine("saveLastScreenShotToSystemAlbum", "the platform side gave no album folder");
+        qxLog("saveLastScreenShotToSystemAlbum", "the platform side gave no album folder");
         return false;
     }
     // Two saves within the same second would share a name: later ones are numbered.
@@ -185,7 +182,7 @@ bool QXUtils::saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool
     std::string path = stem + extension;
     for (int n = 2; pathTaken(path); ++n) path = stem + "_" + std::to_string(n) + extension;
     if (!saveLastScreenShot(path, jpg, unblendAlpha)) {
-        logLine("saveLastScreenShotToSystemAlbum", "nothing added to the album");
+        qxLog("saveLastScreenShotToSystemAlbum", "nothing added to the album");
         return false;
     }
     callaction_void(ACTION_ADD_TO_PHOTO_ALBUM, path);
