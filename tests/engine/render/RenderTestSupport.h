@@ -12,6 +12,7 @@
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
+#include "tests/support/ImageCheck.h"
 
 namespace ze {
 class Node;
@@ -37,8 +38,6 @@ protected:
 ze::Image* drawNodes(std::initializer_list<ze::Node*> nodes, int w = 64, int h = 64,
                      const ze::Color4F& clear = ze::Color4F(0, 0, 0, 1));
 
-// RGBA bytes of a pixel, (x, y) with y = 0 the image's first row.
-ze::Color4B pixelAt(const ze::Image* image, int x, int y);
 // An image w x h of one colour.
 ze::Image* solidImage(int w, int h, const ze::Color4B& c);
 // A texture of one colour (premultiplied as it is given).
@@ -46,9 +45,6 @@ ze::Texture2D* solidTexture(int w, int h, const ze::Color4B& c);
 // A 2 x 2 colour pattern scaled up: top-left red, top-right green,
 // bottom-left blue, bottom-right white (as an image shows it, top row first).
 ze::Image* quadrantImage(int w, int h);
-
-// Each channel within tolerance.
-::testing::AssertionResult colorNear(const ze::Color4B& actual, const ze::Color4B& expected, int tolerance = 2);
 
 // Compares with golden/<name>.png: every channel within tolerance, allowing at
 // most maxBadPixels pixels off. Rewrites the golden under ZOO_UPDATE_GOLDEN=1.

@@ -85,13 +85,4 @@ ze::Color4B CoreTest::screenPixel(float x, float y) {
     return ze::Color4B(p[0], p[1], p[2], p[3]);
 }
 
-::testing::AssertionResult colorNear(const ze::Color4B& a, const ze::Color4B& e, int tolerance) {
-    auto off = [&](int x, int y) { return std::abs(x - y) > tolerance; };
-    if (off(a.r, e.r) || off(a.g, e.g) || off(a.b, e.b) || off(a.a, e.a))
-        return ::testing::AssertionFailure() << "got (" << int(a.r) << ", " << int(a.g) << ", " << int(a.b) << ", "
-                                             << int(a.a) << "), expected (" << int(e.r) << ", " << int(e.g) << ", "
-                                             << int(e.b) << ", " << int(e.a) << ")";
-    return ::testing::AssertionSuccess();
-}
-
 } // namespace zt

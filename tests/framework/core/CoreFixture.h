@@ -13,6 +13,7 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ImageCheck.h"
 
 namespace ze {
 class Image;
@@ -56,8 +57,5 @@ protected:
     ze::RefPtr<ze::Scene> scene_;
     int64_t originMicros_ = 0;
 };
-
-// Each channel within tolerance.
-::testing::AssertionResult colorNear(const ze::Color4B& actual, const ze::Color4B& expected, int tolerance = 2);
 
 } // namespace zt

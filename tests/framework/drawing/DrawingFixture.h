@@ -12,6 +12,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ImageCheck.h"
 
 namespace ze {
 class Node;
@@ -49,9 +50,5 @@ ze::Texture2D* texelTexture(int w, int h, const std::vector<ze::Color4B>& texels
 // Visits the node with an identity parent into a fresh w x h target cleared to
 // the colour; the pixels top row first (y = 0 the top row).
 ze::RefPtr<ze::Image> drawInto(ze::Node* node, int w, int h, const ze::Color4F& clear = ze::Color4F(0, 0, 0, 0));
-
-ze::Color4B pixelAt(const ze::Image* image, int x, int y);
-// Each channel within tolerance.
-::testing::AssertionResult colorNear(const ze::Color4B& actual, const ze::Color4B& expected, int tolerance = 2);
 
 } // namespace zt
