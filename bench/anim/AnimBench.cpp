@@ -12,6 +12,7 @@
 
 #include <rapidjson/document.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/anim/Atlas.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/anim/SkeletonNode.h"
@@ -214,42 +215,6 @@ void BM_ReadVersusRawParseRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadVersusRawParseRatio)->Unit(benchmark::kMicrosecond);
 
-// A headless engine whose director draws each step.
-struct DrawingWorld {
-    DrawingWorld(int w, int h) {
-        ze::setRenderThread();
-        ze::installClock(&clock);
-        director->reset();
-        ze::RenderConfig config;
-        config.frameWidth = w;
-        config.frameHeight = h;
-        ok = ze::RenderSystem::start(config);
-        director->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-        scene = ze::Scene::create();
-        director->runWithScene(scene.get());
-    }
-    ~DrawingWorld() {
-        scene = nullptr;
-        director->reset();
-        ze::ActionManager::getInstance()->reset();
-        ze::Scheduler::getInstance()->reset();
-        ze::Scheduler::getInstance()->setActionPass([](float dt) { ze::ActionManager::getInstance()->update(dt); });
-        ze::EventDispatcher::getInstance()->reset();
-        ze::AutoreleasePool::framePool().clear();
-        ze::RenderSystem::shutdown();
-        ze::drainRenderThreadTasks();
-        ze::installClock(nullptr);
-    }
-    void frame() {
-        director->stepFrame();
-        glFinish();
-    }
-    ze::ManualClock clock;
-    ze::Director* director = ze::Director::getInstance();
-    ze::RefPtr<ze::Scene> scene;
-    bool ok = false;
-};
-
 // Frames of 20 skeletons of 30 bones (15 region slots each), every bone keyed.
 // skeletons_ms = the frame's time less that of the same frame without the
 // skeletons (the clear and the wait for the rasteriser), measured beforehand.
@@ -259,7 +224,7 @@ void BM_Frame20Skeletons30Bones(benchmark::State& state) {
         ze::SkeletonJson reader(files().atlas.get());
         data = reader.readSkeletonData(skeletonJson(30, 2, 5));
     }
-    DrawingWorld world(640, 480);
+    zb::BenchWorld world(640, 480, true);
     if (!world.ok || !data) {
         state.SkipWithError("no headless GL context or no skeleton");
         return;

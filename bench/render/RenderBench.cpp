@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Threads.h"
@@ -31,43 +32,6 @@
 
 namespace {
 
-// A drawing engine on a headless frame, with the director drawing each step.
-struct DrawingWorld {
-    DrawingWorld(int w, int h) {
-        ze::setRenderThread();
-        ze::installClock(&clock);
-        director->reset();
-        ze::RenderConfig config;
-        config.frameWidth = w;
-        config.frameHeight = h;
-        ok = ze::RenderSystem::start(config);
-        director->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-        scene = ze::Scene::create();
-        director->runWithScene(scene.get());
-    }
-    ~DrawingWorld() {
-        scene = nullptr;
-        director->reset();
-        ze::ActionManager::getInstance()->reset();
-        ze::Scheduler::getInstance()->reset();
-        ze::Scheduler::getInstance()->setActionPass([](float dt) { ze::ActionManager::getInstance()->update(dt); });
-        ze::EventDispatcher::getInstance()->reset();
-        ze::AutoreleasePool::framePool().clear();
-        ze::RenderSystem::shutdown();
-        ze::drainRenderThreadTasks();
-        ze::installClock(nullptr);
-    }
-    // One frame, waiting for the rasteriser to finish it.
-    void frame() {
-        director->stepFrame();
-        glFinish();
-    }
-    ze::ManualClock clock;
-    ze::Director* director = ze::Director::getInstance();
-    ze::RefPtr<ze::Scene> scene;
-    bool ok = false;
-};
-
 ze::Texture2D* patternTexture(int size, int seed, bool opaque = false) {
     ze::Image* image = ze::Image::create();
     image->initWithSize(size, size, false);
@@ -84,7 +48,7 @@ ze::Texture2D* patternTexture(int size, int seed, bool opaque = false) {
 }
 
 void BM_TwoThousandSpritesOfOneTexture(benchmark::State& state) {
-    DrawingWorld world(1363, 768);
+    zb::BenchWorld world(1363, 768, true);
     if (!world.ok) {
         state.SkipWithError("no headless GL context");
         return;
@@ -111,7 +75,7 @@ BENCHMARK(BM_TwoThousandSpritesOfOneTexture)->Unit(benchmark::kMillisecond)->Ite
 // the screen's pixels drawn. heavy = sprites of 64 to 256 pixels (about nine
 // times the screen), shown for comparison without a bound.
 void fullScreenFrame(benchmark::State& state, bool heavy) {
-    DrawingWorld world(1363, 768);
+    zb::BenchWorld world(1363, 768, true);
     if (!world.ok) {
         state.SkipWithError("no headless GL context");
         return;

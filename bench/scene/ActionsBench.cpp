@@ -2,11 +2,8 @@
 // moving under a repeated relative move.
 #include <benchmark/benchmark.h>
 
-#include "engine/base/Clock.h"
-#include "engine/base/Threads.h"
-#include "engine/scene/ActionManager.h"
+#include "bench/support/BenchWorld.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -14,13 +11,8 @@
 
 namespace {
 
-struct RunningNodes {
-    explicit RunningNodes(int n) {
-        ze::setRenderThread();
-        ze::installClock(&clock);
-        director->reset();
-        scene = ze::Scene::create();
-        director->runWithScene(scene.get());
+struct RunningNodes : zb::BenchWorld {
+    explicit RunningNodes(int n) : BenchWorld(1363, 768, false) {
         director->stepFrame();
         for (int i = 0; i < n; ++i) {
             ze::Node* node = ze::Node::create();
@@ -32,19 +24,6 @@ struct RunningNodes {
         }
         director->stepFrame();
     }
-    ~RunningNodes() {
-        scene = nullptr;
-        director->reset();
-        ze::ActionManager::getInstance()->reset();
-        ze::Scheduler::getInstance()->reset();
-        ze::Scheduler::getInstance()->setActionPass([](float dt) { ze::ActionManager::getInstance()->update(dt); });
-        ze::EventDispatcher::getInstance()->reset();
-        ze::AutoreleasePool::framePool().clear();
-        ze::installClock(nullptr);
-    }
-    ze::ManualClock clock;
-    ze::Director* director = ze::Director::getInstance();
-    ze::RefPtr<ze::Scene> scene;
 };
 
 // The scheduler tick alone: the action pass, updates and timers.

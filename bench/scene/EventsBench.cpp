@@ -1,16 +1,11 @@
 // Touch dispatch among many listeners bound to nodes of a running scene.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "engine/base/Clock.h"
-#include "engine/base/Threads.h"
-#include "engine/scene/ActionManager.h"
+#include "bench/support/BenchWorld.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/Touch.h"
 
 namespace {
@@ -19,16 +14,10 @@ namespace {
 // half refuse, half take the touch without swallowing it, so every phase visits
 // hundreds of listeners.
 void BM_TouchPhaseAmongListeners(benchmark::State& state) {
-    ze::setRenderThread();
-    ze::ManualClock clock;
-    ze::installClock(&clock);
-    auto* director = ze::Director::getInstance();
-    director->reset();
+    zb::BenchWorld world(1363, 768, false);
     ze::EventDispatcher* dispatcher = ze::EventDispatcher::getInstance();
-    dispatcher->reset();
-    ze::RefPtr<ze::Scene> scene = ze::Scene::create();
-    director->runWithScene(scene.get());
-    director->stepFrame();
+    ze::Scene* scene = world.scene.get();
+    world.director->stepFrame();
 
     const int n = static_cast<int>(state.range(0));
     int calls = 0;
@@ -42,7 +31,7 @@ void BM_TouchPhaseAmongListeners(benchmark::State& state) {
         l->onTouchEnded = [&calls](ze::Touch*, ze::Event*) { ++calls; };
         dispatcher->addEventListenerWithSceneGraphPriority(l, node);
     }
-    director->stepFrame();
+    world.director->stepFrame();
 
     std::vector<ze::Touch*> touches;
     ze::RefPtr<ze::Touch> touch = ze::Touch::create(0, {10, 10}, {10, 758});
@@ -59,11 +48,6 @@ void BM_TouchPhaseAmongListeners(benchmark::State& state) {
         static_cast<double>(state.iterations()) * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bound_us"] = 100;
     benchmark::DoNotOptimize(calls);
-
-    director->reset();
-    dispatcher->reset();
-    ze::AutoreleasePool::framePool().clear();
-    ze::installClock(nullptr);
 }
 BENCHMARK(BM_TouchPhaseAmongListeners)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
