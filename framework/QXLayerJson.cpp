@@ -85,6 +85,19 @@ bool QXLayerJson::initFromJsonFile(const std::string& path) {
     return ok;
 }
 
+void QXLayerJson::lowerVerticalListItems(ze::Node* node, JsonNodeType type) {
+    auto* list = dynamic_cast<QXScrollLayer*>(node);
+    if (type != JsonNodeType::ListView || !list || list->isHScrollbox() || node->getChildrenCount() == 0) return;
+    ze::Node* first = node->getChildren().front();
+    const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
+    const float excess = top - node->getContentSize().height;
+    if (excess <= 0) return;
+    for (ze::Node* child : node->getChildren()) {
+        child->setPositionY(child->getPositionY() - excess);
+        if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentPosition();
+    }
+}
+
 void QXLayerJson::logCreateFailure(const char* where, const std::string& path) {
     qxLog(where, "cannot build the document " + path);
 }

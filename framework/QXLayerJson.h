@@ -198,6 +198,10 @@ protected:
     // Appends (name, node) to the registry (the readers' registration step).
     void registerSubNode(const std::string& name, ze::Node* node) { addSubNode(name, node); }
 
+    // A vertical list whose first item reaches above the list moves every item
+    // down by the excess (both layouts).
+    static void lowerVerticalListItems(ze::Node* node, JsonNodeType type);
+
     // A reader of type T built from the file and autoreleased; null (with a log
     // line under `where`) when the document cannot be built.
     template <class T>

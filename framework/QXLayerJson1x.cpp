@@ -232,18 +232,7 @@ ze::Node* QXLayerJson1x::readJsonNode(const ze::JsonValue& widget, ze::Node* nod
             if (isScrollKind(getJsonNodeType(children.at(i)))) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
     }
-    auto* list = dynamic_cast<QXScrollLayer*>(node);
-    if (type == JsonNodeType::ListView && list && !list->isHScrollbox() && node->getChildrenCount() > 0) {
-        ze::Node* first = node->getChildren().front();
-        const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
-        const float excess = top - node->getContentSize().height;
-        if (excess > 0) {
-            for (ze::Node* child : node->getChildren()) {
-                child->setPositionY(child->getPositionY() - excess);
-                if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentPosition();
-            }
-        }
-    }
+    lowerVerticalListItems(node, type);
     return node;
 }
 

@@ -185,20 +185,7 @@ ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* nod
             if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
     }
-    // A vertical list whose first item reaches above the list moves every item
-    // down by the excess.
-    auto* list = dynamic_cast<QXScrollLayer*>(node);
-    if (type == JsonNodeType::ListView && list && !list->isHScrollbox() && node->getChildrenCount() > 0) {
-        ze::Node* first = node->getChildren().front();
-        const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
-        const float excess = top - node->getContentSize().height;
-        if (excess > 0) {
-            for (ze::Node* child : node->getChildren()) {
-                child->setPositionY(child->getPositionY() - excess);
-                if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentPosition();
-            }
-        }
-    }
+    lowerVerticalListItems(node, type);
     return node;
 }
 

@@ -27,6 +27,12 @@ inline void resetSceneSingletons() {
     ze::AutoreleasePool::framePool().clear();
 }
 
+// Queues a touch phase at a world point; dispatched at the next frame.
+inline void injectTouch(ze::TouchPhase phase, int id, float x, float y) {
+    ze::Vec2 view = ze::Director::getInstance()->convertToUI(ze::Vec2(x, y));
+    ze::EventDispatcher::getInstance()->queueTouches(phase, {{id, view.x, view.y}});
+}
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,10 +55,7 @@ protected:
     void step(int frames = 1) { director()->stepFrames(frames); }
 
     // Touch injection in world coordinates; dispatched at the next frame.
-    void touch(ze::TouchPhase phase, int id, float x, float y) {
-        ze::Vec2 view = director()->convertToUI(ze::Vec2(x, y));
-        ze::EventDispatcher::getInstance()->queueTouches(phase, {{id, view.x, view.y}});
-    }
+    void touch(ze::TouchPhase phase, int id, float x, float y) { injectTouch(phase, id, x, y); }
     void down(int id, float x, float y) { touch(ze::TouchPhase::Began, id, x, y); }
     void move(int id, float x, float y) { touch(ze::TouchPhase::Moved, id, x, y); }
     void up(int id, float x, float y) { touch(ze::TouchPhase::Ended, id, x, y); }

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "framework/QXBase.h"
+#include "tests/support/SceneFixture.h"
 
 namespace zt {
 
@@ -58,17 +59,10 @@ void CoreTest::frameAt(int64_t ms) {
     if (target - interval > clock_.nowMicros()) clock_.setMicros(target - interval);
 }
 
-namespace {
-void inject(ze::TouchPhase phase, int id, float x, float y) {
-    ze::Vec2 view = ze::Director::getInstance()->convertToUI(ze::Vec2(x, y));
-    ze::EventDispatcher::getInstance()->queueTouches(phase, {{id, view.x, view.y}});
-}
-} // namespace
-
-void CoreTest::down(int id, float x, float y) { inject(ze::TouchPhase::Began, id, x, y); }
-void CoreTest::move(int id, float x, float y) { inject(ze::TouchPhase::Moved, id, x, y); }
-void CoreTest::up(int id, float x, float y) { inject(ze::TouchPhase::Ended, id, x, y); }
-void CoreTest::cancel(int id, float x, float y) { inject(ze::TouchPhase::Cancelled, id, x, y); }
+void CoreTest::down(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Began, id, x, y); }
+void CoreTest::move(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Moved, id, x, y); }
+void CoreTest::up(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Ended, id, x, y); }
+void CoreTest::cancel(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Cancelled, id, x, y); }
 
 void CoreTest::tap(float x, float y, int id) {
     down(id, x, y);

@@ -10,6 +10,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "framework/QXBase.h"
+#include "tests/support/SceneFixture.h"
 
 namespace zt {
 
@@ -52,16 +53,9 @@ void DrawingTest::writePng(const std::string& name, int w, int h, const std::vec
 
 void DrawingTest::step(int frames) { ze::Director::getInstance()->stepFrames(frames); }
 
-namespace {
-void inject(ze::TouchPhase phase, int id, float x, float y) {
-    ze::Vec2 view = ze::Director::getInstance()->convertToUI(ze::Vec2(x, y));
-    ze::EventDispatcher::getInstance()->queueTouches(phase, {{id, view.x, view.y}});
-}
-} // namespace
-
-void DrawingTest::down(int id, float x, float y) { inject(ze::TouchPhase::Began, id, x, y); }
-void DrawingTest::move(int id, float x, float y) { inject(ze::TouchPhase::Moved, id, x, y); }
-void DrawingTest::up(int id, float x, float y) { inject(ze::TouchPhase::Ended, id, x, y); }
+void DrawingTest::down(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Began, id, x, y); }
+void DrawingTest::move(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Moved, id, x, y); }
+void DrawingTest::up(int id, float x, float y) { zt::injectTouch(ze::TouchPhase::Ended, id, x, y); }
 
 ze::Texture2D* texelTexture(int w, int h, const std::vector<ze::Color4B>& texels) {
     ze::Texture2D* texture = ze::Texture2D::create();
