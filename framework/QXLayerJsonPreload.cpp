@@ -87,11 +87,19 @@ void QXLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, cons
 
 void QXLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> info) {
     if (!info) return;
+    pushRequest(std::move(info));
+    addTask();
+}
+
+void QXLayerJsonPreload::pushRequest(std::unique_ptr<PreloadInfo> info) {
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
         requests_.push_back(std::move(info));
     }
     requestSignal_.notify_one();
+}
+
+void QXLayerJsonPreload::addTask() {
     if (++taskCount_ == 1 || !ze::Scheduler::getInstance()->isScheduled(checkKey_, this)) scheduleCheck();
 }
 
@@ -123,10 +131,14 @@ void QXLayerJsonPreload::workerMain() {
                 parseJson(info);
             result.info = info;
         } else {
-            // Second stage: one skeleton into the cache. The resource info is
-            // only handed back; it stays with the render thread meanwhile.
+            // Second stage: one skeleton into the cache. The resource info
+            // stays with the render thread meanwhile; the worker that parsed
+            // its last skeleton hands it back, and only that one touches it
+            // after counting down.
             QXSkeletonDataCache::getInstance()->addSkeletonData(request->documentPath, request->atlasPath);
-            result.info = request->resourceInfo;
+            PreloadJsonResourceInfo* info = request->resourceInfo;
+            if (info->pendingSkeletons.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+            result.info = info;
             result.skeletonParsed = true;
         }
         std::lock_guard<std::mutex> lock(resultMutex_);
@@ -199,8 +211,7 @@ void QXLayerJsonPreload::onCheckPreloadTimer(float) {
     }
     ze::RefPtr<QXLayerJsonPreload> keep(this);
     if (result.skeletonParsed) {
-        auto it = parsing_.find(result.info);
-        if (it != parsing_.end() && --it->second->pendingSkeletons <= 0) finishSecondStage(result.info);
+        finishSecondStage(result.info);
     } else {
         std::unique_ptr<PreloadJsonResourceInfo> info(result.info);
         queueNestedDocuments(info.get());
@@ -242,17 +253,19 @@ void QXLayerJsonPreload::onAsyncLoadImageAllCompleted(float) {
         return;
     }
     // One second-stage request per skeleton, so that the workers parse them
-    // side by side; the request completes when the last one is in.
+    // side by side; together they are one task with one result, posted by the
+    // worker that parses the last one.
     PreloadJsonResourceInfo* raw = info.get();
-    raw->pendingSkeletons = static_cast<int>(raw->skeletons.size());
+    raw->pendingSkeletons.store(static_cast<int>(raw->skeletons.size()), std::memory_order_relaxed);
     parsing_[raw] = std::move(info);
     for (const auto& skeleton : raw->skeletons) {
         auto stage = std::make_unique<PreloadInfo>();
         stage->documentPath = skeleton.first;
         stage->atlasPath = skeleton.second;
         stage->resourceInfo = raw;
-        asyncPreload(std::move(stage));
+        pushRequest(std::move(stage));
     }
+    addTask();
 }
 
 void QXLayerJsonPreload::finishSecondStage(PreloadJsonResourceInfo* raw) {

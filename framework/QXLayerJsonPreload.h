@@ -7,7 +7,9 @@
 // documents. On the render thread the images are loaded into the texture
 // cache through the engine's asynchronous image loader (one result at a time),
 // each nested document becomes a request of its own, and then the skeletons
-// are parsed into the skeleton data cache on the workers. When everything of
+// are parsed into the skeleton data cache on the workers (side by side, one
+// request per skeleton; the worker that parses the last one hands the result
+// back, so a second stage is one task and one result). When everything of
 // a request is ready, its callback runs and "AsyncPreloadCompleteNotification"
 // is posted on the render thread; every request posted
 // "AsyncPreloadStartNotification" when it was queued. Both notifications carry
@@ -28,6 +30,7 @@
 // left out, and a document that nests itself is refused where the cycle
 // closes (with a log line).
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -81,7 +84,9 @@ struct PreloadJsonResourceInfo {
 
 private:
     friend class QXLayerJsonPreload;
-    int pendingSkeletons = 0;  // render thread
+    // Skeletons of the second stage not parsed yet: set on the render thread
+    // before they are queued, counted down by the workers.
+    std::atomic<int> pendingSkeletons{0};
 };
 
 class QXLayerJsonPreload : public ze::Ref {
@@ -134,11 +139,15 @@ protected:
 private:
     struct Result {
         PreloadJsonResourceInfo* info = nullptr;
-        // One skeleton of a second stage was parsed.
+        // The last skeleton of a second stage was parsed.
         bool skeletonParsed = false;
     };
 
     void workerMain();
+    // Appends to the request queue and wakes a worker.
+    void pushRequest(std::unique_ptr<PreloadInfo> info);
+    // One more task: the check runs until the task count is 0 again.
+    void addTask();
     void scheduleCheck();
     void queueNestedDocuments(PreloadJsonResourceInfo* info);
     void finishSecondStage(PreloadJsonResourceInfo* info);

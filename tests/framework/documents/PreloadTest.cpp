@@ -185,6 +185,35 @@ TEST_F(PreloadTest, NestedDocumentsSkeletonsAndMissingFiles) {
     EXPECT_EQ(preloader_->getTaskCount(), 0);
 }
 
+TEST_F(PreloadTest, TheSkeletonsOfADocumentAreOneTask) {
+    ZT_REQUIRE_FIXTURES();
+    // Three skeletons, parsed side by side by the two workers: the request is
+    // one task throughout, and all of them are in the cache at its callback.
+    writeFile("pre/three_skeletons.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData",
+        "Name": "r", "Children": [
+          {"ctype": "KVSpineObjectData", "Name": "a", "JsonFile": {"Path": "fixtures/skeleton/tiny/tiny.json"}},
+          {"ctype": "KVSpineObjectData", "Name": "b", "JsonFile": {"Path": "fixtures/skeleton/gap/gap.json"}},
+          {"ctype": "KVSpineObjectData", "Name": "c",
+           "JsonFile": {"Path": "fixtures/skeleton/characters/character1/character1.json"}}]}}}})");
+    QXSkeletonDataCache* cache = QXSkeletonDataCache::getInstance();
+    cache->removeAllSkeletonData();
+    size_t cachedAtCallback = 0;
+    preloader_->asyncPreload("pre/three_skeletons.json", &parent_,
+                             [&](const std::string&, void*) { cachedAtCallback = cache->getCount(); });
+    int mostTasks = preloader_->getTaskCount();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (completes_ < 1 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        mostTasks = std::max(mostTasks, preloader_->getTaskCount());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(completes_, 1);
+    EXPECT_EQ(mostTasks, 1);
+    EXPECT_EQ(cachedAtCallback, 3u);
+    EXPECT_EQ(preloader_->getTaskCount(), 0);
+    cache->removeAllSkeletonData();
+}
+
 TEST_F(PreloadTest, TwoNestedDocumentsOneOfThemMissing) {
     ZT_REQUIRE_FIXTURES();
     preloader_->asyncPreload("fixtures/json/nested_outer.json", &parent_, nullptr);
