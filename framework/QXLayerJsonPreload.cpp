@@ -30,7 +30,14 @@ std::string documentKey(const std::string& path) {
 } // namespace
 
 void PreloadJsonResourceInfo::addImage(const std::string& path) {
-    if (!path.empty() && ze::FileUtils::getInstance()->isFileExist(path)) images.insert(path);
+    // A path already listed was tested. A found file's resolution is kept by
+    // the file utilities, so the same image in the next document costs no
+    // file lookup here, nor in the texture cache's lookup on the render thread.
+    if (path.empty() || images.count(path)) return;
+    ze::FileUtils* files = ze::FileUtils::getInstance();
+    const bool exists = ze::FileUtils::isAbsolutePath(path) ? files->isFileExist(path)
+                                                            : !files->fullPathForFilename(path).empty();
+    if (exists) images.insert(path);
 }
 
 // --- Life -------------------------------------------------------------------------------------
