@@ -9,14 +9,25 @@
 //     results. The skeleton cache is emptied before every preload, so every
 //     run parses the skeletons again. The render thread is pumped in a loop
 //     (render-thread tasks, a scheduler tick, a 50 us pause), not in drawn
-//     frames. Beside it, "parse_two_threads_speedup" is the same four
-//     skeletons parsed on two plain threads against one: the ceiling that
-//     the machine gives at that moment.
+//     frames; a preload's time ends when its callback runs. Beside it,
+//     "parse_two_threads_speedup" is the same four skeletons parsed on two
+//     plain threads against one: the ceiling that the machine gives at that
+//     moment. Those threads live across rounds and are woken through a
+//     condition variable, as the preloader's workers are, so starting a
+//     thread is not part of it. "serial_ms" is what a one-worker preload
+//     spends outside the skeleton parses (the document scan, the hand-offs
+//     to and from the render thread), and "amdahl_bound" the speed-up that
+//     two workers would reach with that serial part and the plain threads'
+//     two-thread parse.
 //   - reading a document's JSON through our reader beside a plain rapidjson
 //     DOM parse of the same file, both from the file (bound: within 1.3x).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,15 +79,73 @@ private:
 double preloadOnce(QXLayerJsonPreload* preloader) {
     QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     bool done = false;
+    Clock::time_point end;
     const auto t0 = Clock::now();
-    preloader->asyncPreload(kPreloadDocument, nullptr, [&](const std::string&, void*) { done = true; });
+    preloader->asyncPreload(kPreloadDocument, nullptr, [&](const std::string&, void*) {
+        end = Clock::now();
+        done = true;
+    });
     while (!done) {
         ze::drainRenderThreadTasks();
         ze::Scheduler::getInstance()->update(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (!done) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return std::chrono::duration<double>(end - t0).count();
 }
+
+// Plain threads started once; each round wakes them all through a condition
+// variable and each runs work(index, count) once.
+class ThreadCrew {
+public:
+    ThreadCrew(size_t count, std::function<void(size_t, size_t)> work) : work_(std::move(work)) {
+        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this, i, count] { loop(i, count); });
+    }
+    ~ThreadCrew() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    // Seconds from waking the threads until the last one is done.
+    double round() {
+        const auto t0 = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++round_;
+            running_ = threads_.size();
+        }
+        wake_.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return running_ == 0; });
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+private:
+    void loop(size_t index, size_t count) {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+                if (quit_) return;
+                seen = round_;
+            }
+            work_(index, count);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--running_ == 0) finished_.notify_one();
+        }
+    }
+
+    std::function<void(size_t, size_t)> work_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    unsigned round_ = 0;
+    size_t running_ = 0;
+    bool quit_ = false;
+};
 
 void BM_PreloadTwoWorkersVersusOne(benchmark::State& state) {
     Stage stage;
@@ -103,32 +172,26 @@ void BM_PreloadTwoWorkersVersusOne(benchmark::State& state) {
         for (size_t i = first; i < skeletons.size(); i += stride)
             QXSkeletonDataCache::getInstance()->addSkeletonData(skeletons[i].first, skeletons[i].second);
     };
+    ThreadCrew alone(1, parse), pairOfThreads(2, parse);
     double single = 0, pair = 0, plainOne = 0, plainTwo = 0;
     for (auto _ : state) {
         single += preloadOnce(one.get());
         pair += preloadOnce(two.get());
         QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        auto t0 = Clock::now();
-        std::thread alone([&] { parse(0, 1); });
-        alone.join();
-        auto t1 = Clock::now();
+        plainOne += alone.round();
         QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        auto t2 = Clock::now();
-        std::thread even([&] { parse(0, 2); });
-        std::thread odd([&] { parse(1, 2); });
-        even.join();
-        odd.join();
-        auto t3 = Clock::now();
-        plainOne += std::chrono::duration<double>(t1 - t0).count();
-        plainTwo += std::chrono::duration<double>(t3 - t2).count();
+        plainTwo += pairOfThreads.round();
     }
     QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     const double n = static_cast<double>(state.iterations());
+    const double serial = std::max(0.0, single - plainOne);
     state.counters["one_worker_ms"] = single / n * 1e3;
     state.counters["two_workers_ms"] = pair / n * 1e3;
     state.counters["speedup"] = pair > 0 ? single / pair : 0;
     state.counters["bound_speedup"] = 1.7;
     state.counters["parse_two_threads_speedup"] = plainTwo > 0 ? plainOne / plainTwo : 0;
+    state.counters["serial_ms"] = serial / n * 1e3;
+    state.counters["amdahl_bound"] = serial + plainTwo > 0 ? single / (serial + plainTwo) : 0;
 }
 BENCHMARK(BM_PreloadTwoWorkersVersusOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
