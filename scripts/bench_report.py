@@ -107,6 +107,12 @@ def main():
         print("%-*s  %12s  %14s  %s" % (width, goal, fmt(value) + " " + unit if unit != "x" else fmt(value) + "x",
                                         limit.replace(" x", "x"), "within" if ok else "OVER"))
     print("%d goals: %d within, %d over, %d missing" % (len(GOALS), len(GOALS) - over - missing, over, missing))
+    # The preload speed-up can go no higher than the machine lets two threads
+    # parse the same skeletons, less the serial part of a preload.
+    p = runs.get("bench_documents/BM_PreloadTwoWorkersVersusOne/real_time")
+    if p and "_error" not in p and "amdahl_bound" in p:
+        print("preload, on this machine: plain two-thread parse %sx, serial part %s ms, so at most %sx"
+              % (fmt(p["parse_two_threads_speedup"]), fmt(p["serial_ms"]), fmt(p["amdahl_bound"])))
     sys.exit(2 if missing else 1 if over else 0)
 
 
