@@ -587,14 +587,21 @@ bool parseFrame(const std::string& line, const std::string& property, FrameSpec&
 
 } // namespace
 
-bool DescriptionLoader::readDocument(const rapidjson::Value& v, const std::string& where) {
-    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString()) {
-        error(where, "a document needs a \"path\"");
+template <class Spec>
+bool DescriptionLoader::readPathObject(const rapidjson::Value& v, const std::string& where, const char* list,
+                                       const std::string& message, Spec& spec) {
+    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString() || (list && !v.HasMember(list))) {
+        error(where, message);
         return false;
     }
+    spec.path = str(v["path"]);
+    spec.origin = where + " (" + spec.path + ")";
+    return true;
+}
+
+bool DescriptionLoader::readDocument(const rapidjson::Value& v, const std::string& where) {
     DocumentSpec doc;
-    doc.path = str(v["path"]);
-    doc.origin = where + " (" + doc.path + ")";
+    if (!readPathObject(v, where, nullptr, "a document needs a \"path\"", doc)) return false;
     std::string w = doc.origin;
     doc.rootName = baseNameOf(doc.path);
     static const std::set<std::string> known = {"path", "layout", "size", "root", "tree", "tl", "ranges",
@@ -898,12 +905,7 @@ bool DescriptionLoader::readSkeleton(const rapidjson::Value& v, const std::strin
         }
         return true;
     }
-    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString()) {
-        error(where, "a skeleton is a line or an object with \"path\"");
-        return false;
-    }
-    s.path = str(v["path"]);
-    s.origin = where + " (" + s.path + ")";
+    if (!readPathObject(v, where, nullptr, "a skeleton is a line or an object with \"path\"", s)) return false;
     std::string w = s.origin;
     if (!endsWith(s.path, ".json")) {
         error(w, "a skeleton path ends with \".json\"");
@@ -1146,14 +1148,13 @@ bool DescriptionLoader::readParticle(const rapidjson::Value& v, const std::strin
 }
 
 bool DescriptionLoader::readCurve(const rapidjson::Value& v, const std::string& where) {
-    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString() || !v.HasMember("paths") ||
-        !v["paths"].IsArray()) {
-        error(where, "a curve file needs \"path\" and \"paths\"");
+    const char* needs = "a curve file needs \"path\" and \"paths\"";
+    CurveSpec c;
+    if (!readPathObject(v, where, "paths", needs, c)) return false;
+    if (!v["paths"].IsArray()) {
+        error(where, needs);
         return false;
     }
-    CurveSpec c;
-    c.path = str(v["path"]);
-    c.origin = where + " (" + c.path + ")";
     if (v.HasMember("handle") && v["handle"].IsNumber()) c.handle = v["handle"].GetDouble();
     for (rapidjson::SizeType i = 0; i < v["paths"].Size(); ++i) {
         std::vector<std::string> lines;
@@ -1186,13 +1187,8 @@ bool DescriptionLoader::readCurve(const rapidjson::Value& v, const std::string& 
 }
 
 bool DescriptionLoader::readShapes(const rapidjson::Value& v, const std::string& where) {
-    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString() || !v.HasMember("bodies")) {
-        error(where, "a shape file needs \"path\" and \"bodies\"");
-        return false;
-    }
     ShapeFileSpec s;
-    s.path = str(v["path"]);
-    s.origin = where + " (" + s.path + ")";
+    if (!readPathObject(v, where, "bodies", "a shape file needs \"path\" and \"bodies\"", s)) return false;
     if (v.HasMember("ptm") && v["ptm"].IsNumber()) s.ptm = v["ptm"].GetDouble();
     std::vector<std::string> lines;
     if (!readLines(v["bodies"], s.origin + " bodies", lines)) return false;
@@ -1274,13 +1270,8 @@ bool DescriptionLoader::readShapes(const rapidjson::Value& v, const std::string&
 }
 
 bool DescriptionLoader::readSheet(const rapidjson::Value& v, const std::string& where) {
-    if (!v.IsObject() || !v.HasMember("path") || !v["path"].IsString() || !v.HasMember("frames")) {
-        error(where, "a sheet needs \"path\" and \"frames\"");
-        return false;
-    }
     SheetSpec s;
-    s.path = str(v["path"]);
-    s.origin = where + " (" + s.path + ")";
+    if (!readPathObject(v, where, "frames", "a sheet needs \"path\" and \"frames\"", s)) return false;
     if (!endsWith(s.path, ".plist")) {
         error(s.origin, "a sheet path ends with \".plist\"");
         return false;
