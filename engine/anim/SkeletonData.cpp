@@ -73,17 +73,17 @@ float Curve::apply(float t) const {
 
 // --- Attachments ---------------------------------------------------------------------
 
-RefPtr<RegionAttachment> RegionAttachment::create(const std::string& name) {
-    return RefPtr<RegionAttachment>::adopt(new RegionAttachment(name));
-}
-
-void RegionAttachment::setRegion(Atlas* atlas, const AtlasRegion* region) {
+void AtlasPicture::setRegion(Atlas* atlas, const AtlasRegion* region) {
     atlas_ = atlas;
     region_ = region;
 }
 
-Texture2D* RegionAttachment::getTexture() const {
+Texture2D* AtlasPicture::getTexture() const {
     return atlas_ && region_ ? atlas_->getTexture(*region_) : nullptr;
+}
+
+RefPtr<RegionAttachment> RegionAttachment::create(const std::string& name) {
+    return RefPtr<RegionAttachment>::adopt(new RegionAttachment(name));
 }
 
 void RegionAttachment::updateOffset() {
@@ -184,15 +184,6 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, float* out) const 
 
 RefPtr<MeshAttachment> MeshAttachment::create(const std::string& name) {
     return RefPtr<MeshAttachment>::adopt(new MeshAttachment(name));
-}
-
-void MeshAttachment::setRegion(Atlas* atlas, const AtlasRegion* region) {
-    atlas_ = atlas;
-    region_ = region;
-}
-
-Texture2D* MeshAttachment::getTexture() const {
-    return atlas_ && region_ ? atlas_->getTexture(*region_) : nullptr;
 }
 
 void MeshAttachment::computeUVs(float* out) const {

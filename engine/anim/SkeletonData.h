@@ -78,8 +78,22 @@ private:
     AttachmentType type_;
 };
 
+// The atlas region an attachment shows; the atlas is retained.
+class AtlasPicture {
+public:
+    void setRegion(Atlas* atlas, const AtlasRegion* region);
+    Atlas* getAtlas() const { return atlas_.get(); }
+    const AtlasRegion* getRegion() const { return region_; }
+    Texture2D* getTexture() const;
+
+protected:
+    ~AtlasPicture() = default;
+    RefPtr<Atlas> atlas_;
+    const AtlasRegion* region_ = nullptr;
+};
+
 // A textured quad placed in its bone's space: centred on (x, y), rotated, scaled.
-class RegionAttachment : public Attachment {
+class RegionAttachment : public Attachment, public AtlasPicture {
 public:
     // Any thread; the caller owns the reference.
     static RefPtr<RegionAttachment> create(const std::string& name);
@@ -89,12 +103,6 @@ public:
     float scaleX = 1, scaleY = 1;
     float width = 0, height = 0;
     Color4F color;
-
-    // The atlas region the quad shows; the atlas is retained.
-    void setRegion(Atlas* atlas, const AtlasRegion* region);
-    Atlas* getAtlas() const { return atlas_.get(); }
-    const AtlasRegion* getRegion() const { return region_; }
-    Texture2D* getTexture() const;
 
     // Recomputes the corner offsets after the geometry or the region changed.
     void updateOffset();
@@ -109,8 +117,6 @@ protected:
     explicit RegionAttachment(const std::string& name) : Attachment(name, AttachmentType::Region) {}
 
 private:
-    RefPtr<Atlas> atlas_;
-    const AtlasRegion* region_ = nullptr;
     float offsets_[8] = {};
 };
 
@@ -134,7 +140,7 @@ protected:
     VertexAttachment(const std::string& name, AttachmentType type) : Attachment(name, type) {}
 };
 
-class MeshAttachment : public VertexAttachment {
+class MeshAttachment : public VertexAttachment, public AtlasPicture {
 public:
     static RefPtr<MeshAttachment> create(const std::string& name);
 
@@ -145,19 +151,11 @@ public:
     std::vector<float> regionUVs;       // 0..1 within the region, y down
     std::vector<uint16_t> triangles;
 
-    void setRegion(Atlas* atlas, const AtlasRegion* region);
-    Atlas* getAtlas() const { return atlas_.get(); }
-    const AtlasRegion* getRegion() const { return region_; }
-    Texture2D* getTexture() const;
     // Page texture coordinates of every vertex.
     void computeUVs(float* out) const;
 
 protected:
     explicit MeshAttachment(const std::string& name) : VertexAttachment(name, AttachmentType::Mesh) {}
-
-private:
-    RefPtr<Atlas> atlas_;
-    const AtlasRegion* region_ = nullptr;
 };
 
 // A polygon for hit tests.

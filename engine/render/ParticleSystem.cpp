@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/data/Base64.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/Plist.h"
 #include "engine/render/Image.h"
@@ -16,33 +17,6 @@
 #include "engine/render/TextureCache.h"
 
 namespace ze {
-
-bool decodeBase64(const std::string& text, std::string& out) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    out.clear();
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=' ) break;
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        int v = value(c);
-        if (v < 0) return false;
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-        }
-    }
-    return true;
-}
 
 bool inflateData(const std::string& in, std::string& out) {
     out.clear();

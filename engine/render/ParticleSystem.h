@@ -158,8 +158,6 @@ protected:
     float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
 };
 
-// Decodes base64 text (whitespace ignored); false on a bad character.
-bool decodeBase64(const std::string& text, std::string& out);
 // Inflates zlib or gzip data; false when it is neither.
 bool inflateData(const std::string& in, std::string& out);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/data/Base64.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ProgramCache.h"

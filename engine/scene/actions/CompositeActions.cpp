@@ -26,6 +26,17 @@ bool acceptableChild(const FiniteTimeAction* a, const char* who) {
 
 inline bool reaches(bool finish, double time, double end) { return finish || time + kTimeEpsilon >= end; }
 
+// A clone of every part, in order; false when one of them cannot be cloned.
+bool cloneParts(const std::vector<RefPtr<FiniteTimeAction>>& parts, std::vector<FiniteTimeAction*>& copies) {
+    copies.reserve(parts.size());
+    for (const auto& a : parts) {
+        FiniteTimeAction* c = a->clone();
+        if (!c) return false;
+        copies.push_back(c);
+    }
+    return true;
+}
+
 } // namespace
 
 // --- Sequence --------------------------------------------------------------------
@@ -106,13 +117,7 @@ void Sequence::update(float t) {
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions_.size());
-    for (const auto& a : actions_) {
-        FiniteTimeAction* c = a->clone();
-        if (!c) return nullptr;
-        copies.push_back(c);
-    }
-    return Sequence::create(copies);
+    return cloneParts(actions_, copies) ? Sequence::create(copies) : nullptr;
 }
 
 Sequence* Sequence::reverse() const {
@@ -204,13 +209,7 @@ void Spawn::update(float t) {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions_.size());
-    for (const auto& a : actions_) {
-        FiniteTimeAction* c = a->clone();
-        if (!c) return nullptr;
-        copies.push_back(c);
-    }
-    return Spawn::create(copies);
+    return cloneParts(actions_, copies) ? Spawn::create(copies) : nullptr;
 }
 
 Spawn* Spawn::reverse() const {
