@@ -213,30 +213,33 @@ RefPtr<BoundingBoxAttachment> BoundingBoxAttachment::create(const std::string& n
     return RefPtr<BoundingBoxAttachment>::adopt(new BoundingBoxAttachment(name));
 }
 
-RefPtr<RegionAttachment> AtlasAttachmentLoader::newRegionAttachment(const std::string& name,
-                                                                    const std::string& path) const {
-    const AtlasRegion* region = atlas_ ? atlas_->findRegion(path) : nullptr;
+namespace {
+
+// An attachment of kind A showing the atlas region named path; null, with a
+// log line, when the atlas has no such region.
+template <class A>
+RefPtr<A> newAtlasAttachment(Atlas* atlas, const std::string& name, const std::string& path, const char* what) {
+    const AtlasRegion* region = atlas ? atlas->findRegion(path) : nullptr;
     if (!region) {
-        ZE_LOG("skeleton: region not found in the atlas: %s (attachment %s)", path.c_str(), name.c_str());
+        ZE_LOG("skeleton: region not found in the atlas: %s (%s %s)", path.c_str(), what, name.c_str());
         return nullptr;
     }
-    RefPtr<RegionAttachment> a = RegionAttachment::create(name);
+    RefPtr<A> a = A::create(name);
     a->path = path;
-    a->setRegion(atlas_.get(), region);
+    a->setRegion(atlas, region);
     return a;
+}
+
+} // namespace
+
+RefPtr<RegionAttachment> AtlasAttachmentLoader::newRegionAttachment(const std::string& name,
+                                                                    const std::string& path) const {
+    return newAtlasAttachment<RegionAttachment>(atlas_.get(), name, path, "attachment");
 }
 
 RefPtr<MeshAttachment> AtlasAttachmentLoader::newMeshAttachment(const std::string& name,
                                                                 const std::string& path) const {
-    const AtlasRegion* region = atlas_ ? atlas_->findRegion(path) : nullptr;
-    if (!region) {
-        ZE_LOG("skeleton: region not found in the atlas: %s (mesh %s)", path.c_str(), name.c_str());
-        return nullptr;
-    }
-    RefPtr<MeshAttachment> a = MeshAttachment::create(name);
-    a->path = path;
-    a->setRegion(atlas_.get(), region);
-    return a;
+    return newAtlasAttachment<MeshAttachment>(atlas_.get(), name, path, "mesh");
 }
 
 // --- Skins -------------------------------------------------------------------------------

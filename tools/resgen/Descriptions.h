@@ -37,7 +37,7 @@ private:
     void error(const std::string& where, const std::string& message);
 
     // An object that names its file in "path" and, when list is given, holds
-    // that member too; the spec takes the path, and where it was described.
+    // that member too; the described item takes the path, and where it was described.
     template <class Spec>
     bool readPathObject(const rapidjson::Value& v, const std::string& where, const char* list,
                         const std::string& message, Spec& spec);
