@@ -77,9 +77,10 @@ bool QXUtils::copyFile(const std::string& source, const std::string& target) {
         qxLog("copyFile", "cannot read " + source);
         return false;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-        qxLog("copyFile", "cannot write " + target);
+    // Through a temporary and a rename: a crash leaves the old target or the whole copy.
+    std::string error;
+    if (!ze::FileUtils::replaceFile(target, bytes, error)) {
+        qxLog("copyFile", "cannot write " + target + ": " + error);
         return false;
     }
     return true;

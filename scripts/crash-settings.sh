@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The crash-safe settings test with many trials: a writer process is killed at
-# seeded random moments while it flushes the persistent store, and the store
-# must read back whole each time.
+# The crash-safe settings test with many trials: writer processes are killed at
+# seeded random moments while they flush the persistent store (one writer; two
+# writers and a reader sharing the store) or replace a file, and what they
+# wrote must read back whole each time.
 #
 #   scripts/crash-settings.sh [TRIALS] [SEED]     default 1000 trials
 set -euo pipefail

@@ -1,7 +1,8 @@
 #include "app/host/Recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+
+#include "engine/data/FileUtils.h"
 
 namespace zoo::host {
 
@@ -10,11 +11,13 @@ ScriptRecorder::~ScriptRecorder() { close(); }
 bool ScriptRecorder::open(const std::string& path, const std::string& header, std::string& error) {
     close();
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "w");
+    std::string reason;
+    file_ = ze::FileUtils::createTemporaryFile(path, tempPath_, reason);
     if (!file_) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
+    path_ = path;
     size_t start = 0;
     while (start < header.size()) {
         size_t end = header.find('\n', start);
@@ -43,6 +46,10 @@ bool ScriptRecorder::close() {
     if (!file_) return !failed_;
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
+    std::string error;
+    if (failed_) std::remove(tempPath_.c_str());
+    else if (!ze::FileUtils::commitTemporaryFile(tempPath_, path_, error)) failed_ = true;
+    tempPath_.clear();
     return !failed_;
 }
 

@@ -1,8 +1,10 @@
 #include "engine/data/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +31,62 @@ bool isRealDirectory(const std::string& path) {
 std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p += '/';
     return p;
+}
+
+std::string errorText(const std::string& what, const std::string& path, int error) {
+    return "cannot " + what + " " + path + ": " + std::strerror(error);
+}
+
+// Creates a temporary beside `path` that no other writer has: the process id
+// tells processes apart, the counter threads and calls; an existing name (a
+// leftover of a killed process that had the same id) is skipped.
+int openTemporary(const std::string& path, std::string& tempPath, std::string& error) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errorText("create", tempPath, errno);
+    tempPath.clear();
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Renames the synced temporary over the target and syncs the folder, so that
+// the rename itself survives a power loss.
+bool renameIntoPlace(const std::string& tempPath, const std::string& path, std::string& error) {
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + tempPath + " to " + path + ": " + std::strerror(errno);
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    if (!syncFolder(FileUtils::directoryOf(path)))
+        ZE_LOG("writeFile: cannot sync the folder of %s: %s", path.c_str(), std::strerror(errno));
+    return true;
 }
 
 } // namespace
@@ -174,15 +232,62 @@ std::string FileUtils::getWritablePath() const {
 }
 
 bool FileUtils::writeFile(const std::string& path, const std::string& bytes) const {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        ZE_LOG("writeFile: cannot open %s: %s", path.c_str(), std::strerror(errno));
+    std::string error;
+    if (replaceFile(path, bytes, error)) return true;
+    ZE_LOG("writeFile: %s", error.c_str());
+    return false;
+}
+
+bool FileUtils::replaceFile(const std::string& path, const std::string& bytes, std::string& error) {
+    if (path.empty()) {
+        error = "no file name";
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) ZE_LOG("writeFile: cannot write %s", path.c_str());
-    return ok;
+    std::string temp;
+    int fd = openTemporary(path, temp, error);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        error = errorText("write", temp, savedErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return renameIntoPlace(temp, path, error);
+}
+
+std::FILE* FileUtils::createTemporaryFile(const std::string& path, std::string& tempPath, std::string& error) {
+    if (path.empty()) {
+        error = "no file name";
+        return nullptr;
+    }
+    int fd = openTemporary(path, tempPath, error);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+        error = errorText("open", tempPath, errno);
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+    return f;
+}
+
+bool FileUtils::commitTemporaryFile(const std::string& tempPath, const std::string& path, std::string& error) {
+    // The writer has closed the file; syncing any descriptor of it writes its data out.
+    int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = errorText("sync", tempPath, errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    ::close(fd);
+    return renameIntoPlace(tempPath, path, error);
 }
 
 bool FileUtils::createDirectory(const std::string& path) const {

@@ -1,7 +1,16 @@
 #pragma once
 // Files and search paths. Reads and path resolution are safe from any thread;
 // resolutions are cached under a lock.
+//
+// Every file the program writes goes through writeFile (or, for a writer that
+// streams its lines, createTemporaryFile and commitTemporaryFile): the bytes go
+// to a temporary file beside the target whose name no other writer uses
+// (`path` + ".tmp-" + process id + "-" + a counter), are synced, and the
+// temporary is renamed over the target, so a crash at any moment leaves either
+// the previous file or the new one, whole, never a short or empty file. A crash
+// can leave a temporary behind; nothing reads it under the target's name.
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -37,7 +46,18 @@ public:
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
 
+    // Replaces the file at `path` by `bytes` through a temporary and a rename (see
+    // above). False, with a log line, when anything failed; the target is then as
+    // it was and the temporary is gone.
     bool writeFile(const std::string& path, const std::string& bytes) const;
+    // writeFile without the log line: the reason goes to `error`.
+    static bool replaceFile(const std::string& path, const std::string& bytes, std::string& error);
+    // A new temporary file beside `path`, created for this writer alone and open
+    // for writing; its name goes to `tempPath`. Null with the reason in `error`.
+    static std::FILE* createTemporaryFile(const std::string& path, std::string& tempPath, std::string& error);
+    // Syncs a finished (closed) temporary and renames it over `path`, then syncs
+    // the folder. On failure the temporary is removed and `error` tells why.
+    static bool commitTemporaryFile(const std::string& tempPath, const std::string& path, std::string& error);
     // Creates the folder and its parents (0755).
     bool createDirectory(const std::string& path) const;
     bool removeFile(const std::string& path) const;

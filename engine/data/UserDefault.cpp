@@ -1,6 +1,8 @@
 #include "engine/data/UserDefault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,74 +17,78 @@
 namespace ze {
 namespace {
 
-bool pathExists(const std::string& path) {
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The whole file; false when it cannot be opened or read.
-bool readWhole(const std::string& path, std::string& out) {
+// The whole file; false with the reason in `error` when it cannot be opened or read.
+bool readWhole(const std::string& path, std::string& out, int& error) {
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        error = errno;
+        return false;
+    }
     char buf[16384];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     bool ok = !std::ferror(f);
+    error = ok ? 0 : (errno ? errno : EIO);
     std::fclose(f);
     return ok;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+// An advisory lock on the lock file beside the store, held for the life of the
+// object. Flushes hold it exclusively, so that the processes sharing a store
+// write it one at a time; a first read holds it shared, so that no flush is
+// under way while it removes what killed flushes left.
+class StoreLock {
+public:
+    StoreLock(const std::string& storePath, bool exclusive) {
+        const std::string path = storePath + ".lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            errno_ = errno;
+            error_ = "cannot open the lock file " + path + ": " + std::strerror(errno_);
+            return;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        int rc;
+        while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {}
+        if (rc != 0) {
+            errno_ = errno;
+            error_ = "cannot lock " + path + ": " + std::strerror(errno_);
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
-    return true;
-}
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);   // closing the only descriptor releases the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
 
-bool syncFolder(const std::string& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+    bool held() const { return fd_ >= 0; }
+    // Why it is not held: the errno value and a sentence.
+    int errorNumber() const { return errno_; }
+    const std::string& error() const { return error_; }
 
-// Replaces `path` by `bytes` so that a crash at any moment leaves either the old
-// or the new content: temporary file in the same folder, sync, rename, sync the
-// folder.
-bool replaceFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        ZE_LOG("UserDefault::flush: cannot create %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ZE_LOG("UserDefault::flush: cannot write %s: %s", temp.c_str(), std::strerror(savedErrno));
+private:
+    int fd_ = -1;
+    int errno_ = 0;
+    std::string error_;
+};
+
+// Removes the temporaries that killed flushes left beside the store (the store
+// still holds the last complete write). Only while the lock is held, so that no
+// other process is writing one.
+void removeUnfinishedWrites(const std::string& storePath) {
+    const std::string folder = FileUtils::directoryOf(storePath);
+    const std::string prefix = storePath.substr(folder.empty() ? 0 : folder.size() + 1) + ".tmp";
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const std::string temp = (folder.empty() ? std::string() : folder + "/") + e->d_name;
+        ZE_LOG("UserDefault: discarding an unfinished write %s", temp.c_str());
         ::unlink(temp.c_str());
-        return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ZE_LOG("UserDefault::flush: cannot rename %s to %s: %s", temp.c_str(), path.c_str(),
-               std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (!syncFolder(FileUtils::directoryOf(path)))
-        ZE_LOG("UserDefault::flush: cannot sync the folder of %s: %s", path.c_str(), std::strerror(errno));
-    return true;
+    ::closedir(d);
 }
 
 } // namespace
@@ -103,24 +109,29 @@ UserDefault::~UserDefault() = default;
 void UserDefault::ensureLoaded() const {
     if (loaded_) return;
     loaded_ = true;
+    unread_ = false;
     entries_.clear();
     if (followsWritablePath_ && filePath_.empty())
         filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;
 
-    // A temporary file is what an interrupted flush leaves behind; the store file
-    // still holds the last complete write.
-    const std::string temp = filePath_ + ".tmp";
-    if (pathExists(temp)) {
-        ZE_LOG("UserDefault: discarding an unfinished write %s", temp.c_str());
-        ::unlink(temp.c_str());
-    }
+    // Leftovers of killed flushes go under the shared lock: readers may do the
+    // same at once, but no flush is under way. Without the folder (ENOENT)
+    // there is neither a store nor a leftover.
+    StoreLock storeLock(filePath_, false);
+    if (storeLock.held()) removeUnfinishedWrites(filePath_);
+    else if (storeLock.errorNumber() != ENOENT) ZE_LOG("UserDefault: %s", storeLock.error().c_str());
 
-    if (!pathExists(filePath_)) return;   // no store yet
+    struct stat st{};
+    if (::lstat(filePath_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return;   // no store yet
 
     std::string bytes;
-    if (!readWhole(filePath_, bytes)) {
-        // Unreadable but present: leave it in place, it may be readable later.
-        ZE_LOG("UserDefault: cannot read %s; starting with an empty store", filePath_.c_str());
+    int error = 0;
+    if (!readWhole(filePath_, bytes, error)) {
+        // There but unreadable (permissions, an I/O error): it may be readable
+        // later, so nothing this run knows ever replaces it.
+        unread_ = true;
+        ZE_LOG("UserDefault: cannot read %s: %s; starting with an empty store whose changes stay in memory",
+               filePath_.c_str(), std::strerror(error));
         return;
     }
     Value root = readPlistData(bytes, filePath_.c_str());
@@ -195,7 +206,21 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!loaded_ || !dirty_) return true;
-    if (!replaceFileAtomically(filePath_, writePlistText(Value(entries_)))) return false;
+    if (unread_) {
+        ZE_LOG("UserDefault::flush: %s could not be read; it is not replaced, the changes stay in memory",
+               filePath_.c_str());
+        return false;
+    }
+    StoreLock storeLock(filePath_, true);
+    if (!storeLock.held()) {
+        ZE_LOG("UserDefault::flush: %s", storeLock.error().c_str());
+        return false;
+    }
+    std::string error;
+    if (!FileUtils::replaceFile(filePath_, writePlistText(Value(entries_)), error)) {
+        ZE_LOG("UserDefault::flush: %s", error.c_str());
+        return false;
+    }
     dirty_ = false;
     return true;
 }
@@ -203,6 +228,7 @@ bool UserDefault::flush() {
 void UserDefault::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     loaded_ = false;
+    unread_ = false;
     dirty_ = false;
     entries_.clear();
     if (followsWritablePath_) filePath_.clear();

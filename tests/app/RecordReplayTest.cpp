@@ -7,6 +7,7 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/host/HostSession.h"
+#include "app/host/Recorder.h"
 #include "app/host/WindowInput.h"
 #include "engine/scene/Director.h"
 #include "tests/app/HostTestSupport.h"
@@ -155,6 +156,32 @@ TEST(RecordReplay, RecordingEndsWhereTheRunEnded) {
               std::string::npos)
         << rec;
     EXPECT_EQ(rec.rfind("# ", 0), 0u) << "a header comment comes first";
+}
+
+// The recording takes its name only when it is closed complete: until then (a
+// run killed on the way) an earlier recording of that name stays as it was, and
+// a recording that failed leaves nothing behind.
+TEST(RecordReplay, ARecordingReplacesTheFileOnlyWhenClosed) {
+    zt::TempDir dir;
+    const std::string path = dir.write("rec.txt", "# an earlier recording\n1 quit\n");
+    {
+        zoo::host::ScriptRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, "recorded by a test", error)) << error;
+        recorder.record(zoo::host::makeEvent("key", {"menu"}), 250005);
+        recorder.flush();
+        EXPECT_EQ(zt::readFileText(path), "# an earlier recording\n1 quit\n");
+        EXPECT_EQ(shotNames(dir.path()).size(), 2u) << "the recording's temporary beside it";
+        EXPECT_TRUE(recorder.close());
+    }
+    EXPECT_EQ(zt::readFileText(path), "# recorded by a test\n0.250005 key menu\n");
+    EXPECT_EQ(shotNames(dir.path()), (std::vector<std::string>{"rec.txt"}));
+
+    zoo::host::ScriptRecorder nowhere;
+    std::string error;
+    EXPECT_FALSE(nowhere.open(dir.file("none/rec.txt"), "h", error));
+    EXPECT_NE(error.find("cannot write " + dir.file("none/rec.txt")), std::string::npos) << error;
+    EXPECT_EQ(shotNames(dir.path()), (std::vector<std::string>{"rec.txt"}));
 }
 
 } // namespace

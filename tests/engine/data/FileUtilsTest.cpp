@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,55 @@ TEST_F(FileUtilsTest, WritableFolderAndFolderOperations) {
 
     EXPECT_EQ(FileUtils::directoryOf("/a/b/c.txt"), "/a/b");
     EXPECT_EQ(FileUtils::directoryOf("c.txt"), "");
+}
+
+// A write never changes the file it replaces: a second name (hard link) of the
+// old file keeps the old bytes, so a crash in the middle could only have left
+// the old file. Nothing stays beside the target, also when a write fails.
+TEST_F(FileUtilsTest, WritesReplaceTheFileThroughATemporary) {
+    const std::string folder = dir_.file("w");
+    const std::string target = dir_.write("w/pic.png", "old picture");
+    ASSERT_EQ(::link(target.c_str(), dir_.file("w/old-name").c_str()), 0);
+
+    ASSERT_TRUE(fu->writeFile(target, "new"));
+    EXPECT_EQ(fu->getDataFromFile(target), "new");
+    EXPECT_EQ(fu->getDataFromFile(dir_.file("w/old-name")), "old picture");
+    ASSERT_TRUE(fu->copyFile(dir_.file("w/old-name"), target));
+    EXPECT_EQ(fu->getDataFromFile(target), "old picture");
+    ASSERT_TRUE(fu->writeFile(dir_.file("w/empty"), ""));
+    EXPECT_EQ(fu->getFileSize(dir_.file("w/empty")), 0);
+    EXPECT_EQ(fu->listFiles(folder), (std::vector<std::string>{"empty", "old-name", "pic.png"}));
+
+    // A streamed file: the target stays as it was until the finished temporary
+    // is committed; each temporary has its own name.
+    std::string temp, other, error;
+    std::FILE* f = FileUtils::createTemporaryFile(target, temp, error);
+    ASSERT_NE(f, nullptr) << error;
+    std::FILE* g = FileUtils::createTemporaryFile(target, other, error);
+    ASSERT_NE(g, nullptr) << error;
+    EXPECT_NE(temp, other);
+    EXPECT_EQ(FileUtils::directoryOf(temp), folder);
+    std::fputs("line 1\nline 2\n", f);
+    std::fflush(f);
+    EXPECT_EQ(fu->getDataFromFile(target), "old picture");
+    std::fclose(f);
+    std::fclose(g);
+    ASSERT_TRUE(FileUtils::commitTemporaryFile(temp, target, error)) << error;
+    EXPECT_EQ(fu->getDataFromFile(target), "line 1\nline 2\n");
+    ASSERT_TRUE(fu->removeFile(other));
+
+    // Failures: no folder, a folder in the way, a temporary that is gone.
+    ze::LogCapture log;
+    EXPECT_FALSE(fu->writeFile(dir_.file("w/none/pic.png"), "x"));
+    ASSERT_TRUE(fu->createDirectory(dir_.file("w/folder.png")));
+    EXPECT_FALSE(fu->writeFile(dir_.file("w/folder.png"), "x"));
+    EXPECT_TRUE(fu->isDirectoryExist(dir_.file("w/folder.png")));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("w/none/pic.png")) << testing::PrintToString(log.lines());
+    EXPECT_FALSE(FileUtils::commitTemporaryFile(temp, target, error));
+    EXPECT_NE(error.find(temp), std::string::npos) << error;
+    EXPECT_EQ(fu->getDataFromFile(target), "line 1\nline 2\n");
+    EXPECT_EQ(fu->listFiles(folder), (std::vector<std::string>{"empty", "old-name", "pic.png"}));
 }
 
 } // namespace

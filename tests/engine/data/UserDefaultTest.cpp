@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "engine/base/Log.h"
@@ -118,16 +122,19 @@ TEST_F(UserDefaultTest, CrashLeftoversAndCorruptFiles) {
         {"binary garbage", std::string("\x00\x01\x02\xFF", 4), "", 0, true},
         {"root is an array", ze::writePlistText(ze::Value(ze::ValueVector{ze::Value(1)})), "", 0, true},
     };
+    // Temporaries of killed writers: an older fixed name and per-process names.
+    const char* tempNames[] = {"UserDefault.xml.tmp", "UserDefault.xml.tmp-4242-0", "UserDefault.xml.tmp-17-3"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dir_.write("writable/UserDefault.xml", c.store == "-" ? good : c.store);
-        if (!c.temp.empty()) dir_.write("writable/UserDefault.xml.tmp", c.temp);
+        if (!c.temp.empty())
+            for (const char* name : tempNames) dir_.write(std::string("writable/") + name, c.temp);
         if (exists(storePath() + ".corrupt")) ze::FileUtils::getInstance()->removeFile(storePath() + ".corrupt");
 
         ze::LogCapture log;
         store()->reset();
         EXPECT_EQ(store()->getIntegerForKey("BirdTag", 0), c.birdTag);
-        EXPECT_FALSE(exists(storePath() + ".tmp"));
+        for (const char* name : tempNames) EXPECT_FALSE(exists(dir_.file(std::string("writable/") + name)));
         EXPECT_EQ(exists(storePath() + ".corrupt"), c.corrupt);
         EXPECT_EQ(exists(storePath()), !c.corrupt);
         if (c.corrupt) {
@@ -155,6 +162,50 @@ TEST_F(UserDefaultTest, FailedFlushKeepsChangesPending) {
     ASSERT_TRUE(ze::FileUtils::getInstance()->createDirectory(dir_.file("gone")));
     EXPECT_TRUE(orphan.flush());
     EXPECT_EQ(UserDefault(dir_.file("gone/store.xml")).getIntegerForKey("k"), 1);
+}
+
+// A store that is there but cannot be read is never replaced: its keys are not
+// lost to the next flush. The store file may not be read by a process without
+// root; as root, the check runs in a child process that gives root up.
+TEST_F(UserDefaultTest, AStoreThatCannotBeReadIsNeverReplaced) {
+    const std::string path = dir_.file("locked/UserDefault.xml");
+    const std::string good = ze::writePlistText(ze::Value(ze::ValueMap{{"LovingHeart", ze::Value(35)}}));
+    dir_.write("locked/UserDefault.xml", good);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0777), 0);   // a flush could replace the store
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        ze::LogCapture log;
+        UserDefault locked(path);
+        int failures = 0;
+        if (locked.getIntegerForKey("LovingHeart", -1) != -1) failures |= 1;
+        if (!log.contains("cannot read")) failures |= 2;
+        locked.setIntegerForKey("BirdTag", 2);
+        if (locked.flush() || locked.flush()) failures |= 4;
+        if (locked.getIntegerForKey("BirdTag") != 2) failures |= 8;   // kept in memory
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give root up";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): 1 read, 2 log, 4 flush refused, 8 kept";
+    EXPECT_EQ(read(path), good);
+    EXPECT_EQ(ze::FileUtils::getInstance()->listFiles(dir_.file("locked")),
+              (std::vector<std::string>{"UserDefault.xml", "UserDefault.xml.lock"}));
+
+    // A folder in place of the store is not readable either, and stays.
+    ASSERT_TRUE(ze::FileUtils::getInstance()->createDirectory(dir_.file("folder/UserDefault.xml")));
+    UserDefault folder(dir_.file("folder/UserDefault.xml"));
+    ze::LogCapture log;
+    folder.setIntegerForKey("BirdTag", 2);
+    EXPECT_FALSE(folder.flush());
+    EXPECT_TRUE(log.contains("could not be read")) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(ze::FileUtils::getInstance()->isDirectoryExist(dir_.file("folder/UserDefault.xml")));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -59,8 +61,13 @@ TEST_F(QXUtilsFilesTest, ExistsCopyAndDelete) {
 
     const std::string source = dir_.file("res/game/a.bin");
     const std::string target = dir_.write("out/b.bin", "old and longer contents");
+    // The copy replaces the target through a temporary and a rename, never in
+    // place: another name of the old file keeps the old bytes.
+    ASSERT_EQ(::link(target.c_str(), dir_.file("out/old").c_str()), 0);
     EXPECT_TRUE(QXUtils::copyFile(source, target));
     EXPECT_EQ(read(target), std::string("x\0y\xff", 4));   // binary, truncated
+    EXPECT_EQ(read(dir_.file("out/old")), "old and longer contents");
+    EXPECT_EQ(files()->listFiles(dir_.file("out")), (std::vector<std::string>{"b.bin", "old"}));
 
     {
         ze::LogCapture log;
