@@ -146,7 +146,10 @@ public:
     static void releaseCcpArray(std::vector<ze::Vec2*>* points);
 
     // ===== Geometry (QXUtilsGeometry.cpp) ============================================
-    // Angles in degrees unless the name says radians; the y axis points up.
+    // Angles in degrees unless the name says radians; the y axis points up. A
+    // node's parent and ancestors here include the owner of a protected node
+    // (ze::Node::getParentOrOwner), so a protected node's subtree is placed, scaled
+    // and hidden with its owner.
 
     static float radianToDegree(float radians);
     static float degreeToRadian(float degrees);
@@ -187,7 +190,8 @@ public:
 
     // ===== Node search and visibility (QXUtilsGeometry.cpp) ==========================
 
-    // The node and every ancestor are visible; true for null.
+    // The node and every ancestor, owners of protected nodes included, are
+    // visible; true for null.
     static bool isVisibleInParent(const ze::Node* node);
     // The direct child with the tag, else a depth-first search in child order.
     static ze::Node* findChildByTag(const ze::Node* node, int tag);

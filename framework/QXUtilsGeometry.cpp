@@ -11,7 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 ze::Vec2 QXUtils::getNodeToWorldScale(const ze::Node* node) {
     ze::Vec2 scale(1.0f, 1.0f);
-    for (const ze::Node* n = node; n; n = n->getParent()) {
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner()) {
         scale.x *= n->getScaleX();
         scale.y *= n->getScaleY();
     }
@@ -20,7 +20,7 @@ ze::Vec2 QXUtils::getNodeToWorldScale(const ze::Node* node) {
 
 float QXUtils::getNodeToWorldRotation(const ze::Node* node) {
     float rotation = 0.0f;
-    for (const ze::Node* n = node; n; n = n->getParent()) rotation += n->getRotationSkewX();
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner()) rotation += n->getRotationSkewX();
     return rotation;
 }
 
@@ -100,7 +100,7 @@ void QXUtils::zoomRect(ze::Rect& rect, float factor) {
 ze::Rect QXUtils::calculateAABBInWorld(const ze::Node* node) {
     if (!node) return ze::Rect::ZERO;
     const ze::Rect box = node->getBoundingBox();
-    const ze::Node* parent = node->getParent();
+    const ze::Node* parent = node->getParentOrOwner();
     return parent ? ze::rectApplyTransform(box, parent->getNodeToWorldTransform()) : box;
 }
 
@@ -119,7 +119,7 @@ ze::Rect QXUtils::combineAABBInWorldOf(const ze::Node* const* nodes, size_t coun
 // --- Node search and visibility ----------------------------------------------------------
 
 bool QXUtils::isVisibleInParent(const ze::Node* node) {
-    for (const ze::Node* n = node; n; n = n->getParent())
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner())
         if (!n->isVisible()) return false;
     return true;
 }
