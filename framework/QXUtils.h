@@ -20,6 +20,7 @@ namespace ze {
 class FiniteTimeAction;
 class Image;
 class Node;
+class ParticleSystem;
 class RenderTexture;
 class Scene;
 class Texture2D;
@@ -198,6 +199,17 @@ public:
     // The first direct child whose name starts with prefix, else the same search
     // inside each child in child order.
     static ze::Node* findChildByNameStartWith(const ze::Node* node, const std::string& prefix);
+
+    // ===== Particles (QXUtilsGeometry.cpp) ===========================================
+
+    // A particle system from the plist, removing itself when finished if
+    // autoRemove is set, at the centre of the parent's content rectangle when
+    // centred (a framework node's content rectangle in node space, else half the
+    // content size), else at position; with the scale and rotation, added to the
+    // parent at z under the plist path as its name. Null with a log line when the
+    // parent is null or the plist gives no particle system.
+    static ze::ParticleSystem* playParticle(const std::string& plist, ze::Node* parent, int z, bool autoRemove,
+                                            bool centred, const ze::Vec2& position, float scale, float rotation);
 
     // ===== Bezier path plists (QXUtilsCurves.cpp) ====================================
     // A curve plist holds "points", strings of three position texts "{x,y}" joined

@@ -1,9 +1,13 @@
-// Angles, rectangles, world boxes, scales and rotations of nodes.
+// Angles, rectangles, world boxes, scales and rotations of nodes; node search
+// and visibility; particle systems placed on nodes.
 #include "framework/QXUtils.h"
 
 #include <cmath>
 
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Node.h"
+#include "framework/QXBase.h"
+#include "framework/QXLog.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -139,4 +143,33 @@ ze::Node* QXUtils::findChildByNameStartWith(const ze::Node* node, const std::str
     for (ze::Node* child : node->getChildren())
         if (ze::Node* found = findChildByNameStartWith(child, prefix)) return found;
     return nullptr;
+}
+
+// --- Particles -----------------------------------------------------------------------------
+
+ze::ParticleSystem* QXUtils::playParticle(const std::string& plist, ze::Node* parent, int z, bool autoRemove,
+                                          bool centred, const ze::Vec2& position, float scale, float rotation) {
+    if (!parent) {
+        qxLog("playParticle", "no parent for " + plist);
+        return nullptr;
+    }
+    ze::ParticleSystem* particle = ze::ParticleSystem::create(plist);
+    if (!particle) {
+        qxLog("playParticle", "no particle system from " + plist);
+        return nullptr;
+    }
+    particle->setAutoRemoveOnFinish(autoRemove);
+    if (!centred) {
+        particle->setPosition(position);
+    } else if (QXBase* base = QXBase::convertToQXBase(parent)) {
+        const ze::Rect rect = base->getContentRectInNode();
+        particle->setPosition(rect.getMidX(), rect.getMidY());
+    } else {
+        const ze::Size& size = parent->getContentSize();
+        particle->setPosition(size.width / 2, size.height / 2);
+    }
+    particle->setScale(scale);
+    particle->setRotation(rotation);
+    parent->addChild(particle, z, plist);
+    return particle;
 }
