@@ -281,6 +281,14 @@ TEST_F(CanvasTest, DoublePenPaintsItsInnerPenOverItsOuterPen) {
     EXPECT_TRUE(colorNear(at(canvas, 65, 56), kClear));
     EXPECT_FALSE(canvas->getPenRenderOuter()->isVisible());
     EXPECT_EQ(pen->getDrawContinuousLineRender(), nullptr);
+    // Both pens' stamp pools are free after every step, so a second stroke of
+    // the same length reuses them instead of growing them.
+    QXPen* inner = pen->getInnerPen();
+    EXPECT_EQ(inner->getBatchIndex(), -1);
+    const size_t outerPool = pen->getPoolSize(), innerPool = inner->getPoolSize();
+    stroke({{50, 80}, {80, 80}});
+    EXPECT_EQ(pen->getPoolSize(), outerPool);
+    EXPECT_EQ(inner->getPoolSize(), innerPool);
     EXPECT_EQ(QXPenDouble::create("pen/red6.png", 255, "pen/missing.png"), nullptr);
 }
 
