@@ -474,7 +474,8 @@ public:
     static int getAdsLastPosY();
     static bool isAdsVisible();
     static bool isAdsReallyVisible();
-    // The banner size in design units; 0 x 0 for an answer without a comma.
+    // The banner size in design units; 0 x 0 for an answer without a comma or
+    // with a number that is not finite or does not fit an int.
     static ze::Size getAdsSize(char type);
     // While set, no banner, no full-screen advert and no interstitial is asked for.
     static void setAdsDisabled(bool disabled);
