@@ -2,9 +2,12 @@
 #include "framework/QXActions.h"
 
 #include <cmath>
+#include <limits>
 
+#include "engine/base/Random.h"
 #include "engine/scene/Node.h"
 #include "framework/QXBase.h"
+#include "framework/QXLog.h"
 #include "framework/QXUtils.h"
 
 QXActionShow* QXActionShow::create(ze::Node* node) { return ze::createObject<QXActionShow>(node); }
@@ -93,6 +96,17 @@ QXActionDelayTimeRandom* QXActionDelayTimeRandom::create(float min, float max) {
 }
 
 bool QXActionDelayTimeRandom::init(float min, float max) {
+    // A bound that is not finite would make the wait, and every sequence that
+    // holds it, endless or not a number: such a minimum counts as 0, such a
+    // maximum as no span.
+    if (!std::isfinite(min)) {
+        qxLog("QXActionDelayTimeRandom", "minimum is not finite, 0 taken");
+        min = 0;
+    }
+    if (!std::isfinite(max)) {
+        qxLog("QXActionDelayTimeRandom", "maximum is not finite, the minimum taken");
+        max = min;
+    }
     min_ = min;
     max_ = max;
     return initWithDuration(draw());
@@ -101,8 +115,16 @@ bool QXActionDelayTimeRandom::init(float min, float max) {
 float QXActionDelayTimeRandom::draw() const {
     const double span = (static_cast<double>(max_) - min_) * 10000.0;
     // Without a span (max <= min) the wait is min.
-    const int steps = span >= 1.0 ? static_cast<int>(std::trunc(span)) : 0;
-    return static_cast<float>(min_ + QXUtils::randomInt(steps) / 10000.0);
+    if (!(span >= 1.0)) return min_;
+    const double steps = std::trunc(span);
+    // Spans of more steps than randomInt can count (over about 214,748 s) draw
+    // their step from a uniform fraction instead.
+    const double step = steps <= std::numeric_limits<int>::max()
+                            ? QXUtils::randomInt(static_cast<int>(steps))
+                            : std::floor(ze::Random::instance().uniform01() * steps);
+    const float wait = static_cast<float>(min_ + step / 10000.0);
+    // The float nearest to a wait just below max may be max itself.
+    return wait < max_ ? wait : std::nextafter(max_, min_);
 }
 
 void QXActionDelayTimeRandom::startWithTarget(ze::Node* target) {

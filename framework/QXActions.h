@@ -88,7 +88,8 @@ private:
 
 // Waits a random time in [min, max) in steps of 0.0001 s (min when max <= min),
 // drawn by create and again every time the action starts, so a repeated
-// sequence waits differently on every pass.
+// sequence waits differently on every pass. A minimum that is not finite counts
+// as 0, a maximum that is not finite as the minimum (each with a log line).
 class QXActionDelayTimeRandom : public ze::DelayTime {
 public:
     static QXActionDelayTimeRandom* create(float min, float max);

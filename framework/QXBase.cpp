@@ -69,8 +69,10 @@ void forEachFrameworkDescendant(ze::Node* node, const Fn& fn) {
     }
 }
 
+// The node's position in world space, through the node it lives in (its parent,
+// or the owner of a protected node).
 ze::Vec2 worldPositionOf(const ze::Node* node) {
-    ze::Node* parent = node->getParent();
+    ze::Node* parent = node->getParentOrOwner();
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
@@ -81,7 +83,7 @@ ze::Vec2 divided(const ze::Vec2& a, const ze::Vec2& b) { return ze::Vec2(a.x / b
 QXBase::QXBase() = default;
 
 QXBase::~QXBase() {
-    if (node_ && followActive_) ze::Scheduler::getInstance()->unschedule(kFollowKey, node_);
+    if (node_) ze::Scheduler::getInstance()->unschedule(kFollowKey, node_);
     if (globalMovingTouchId == heldTouchId_ && heldTouchId_ != -1) globalMovingTouchId = -1;
     removeTouchEventListener();
 }
@@ -394,8 +396,7 @@ void QXBase::followNode(ze::Node* node, const ze::Vec2& offset, bool followScale
     ze::Node* self = nodeInstance();
     if (!self) return;
     if (!node) {
-        if (followActive_) self->unschedule(kFollowKey);
-        followActive_ = false;
+        self->unschedule(kFollowKey);
         following_.reset();
         return;
     }
@@ -403,26 +404,27 @@ void QXBase::followNode(ze::Node* node, const ze::Vec2& offset, bool followScale
     followOffset_ = offset;
     followScale_ = followScale;
     followRotation_ = followRotation;
-    if (!followActive_) {
-        followActive_ = true;
-        self->schedule([this](float) { followStep(); }, kFollowKey);
-    }
+    // The timer itself says whether this node follows: a clean-up drops it, and
+    // the next followNode schedules it again.
+    if (!self->isScheduled(kFollowKey)) self->schedule([this](float) { followStep(); }, kFollowKey);
 }
 
-ze::Node* QXBase::getFollowingNode() const { return following_.get(); }
+ze::Node* QXBase::getFollowingNode() const {
+    ze::Node* self = nodeInstance();
+    return self && self->isScheduled(kFollowKey) ? following_.get() : nullptr;
+}
 
 void QXBase::followStep() {
     ze::Node* self = nodeInstance();
     ze::Node* target = following_.get();
     if (!target) {
         // The followed node is gone: the follow ends.
-        followActive_ = false;
         following_.reset();
         self->unschedule(kFollowKey);
         return;
     }
     if (!target->isRunning() || !self->isRunning()) return;
-    ze::Node* parent = self->getParent();
+    ze::Node* parent = self->getParentOrOwner();
     const ze::Vec2 world = worldPositionOf(target);
     const ze::Vec2 position = (parent ? parent->convertToNodeSpace(world) : world) + followOffset_;
     if (position != self->getPosition()) self->setPosition(position);
@@ -442,11 +444,11 @@ ze::Vec2 QXBase::getPositionWorld() const { return worldPositionOf(nodeInstance(
 
 void QXBase::setPositionWorld(const ze::Vec2& world) {
     ze::Node* node = nodeInstance();
-    if (ze::Node* parent = node->getParent()) node->setPosition(parent->convertToNodeSpace(world));
+    if (ze::Node* parent = node->getParentOrOwner()) node->setPosition(parent->convertToNodeSpace(world));
 }
 
 void QXBase::setPositionFromNode(ze::Node* other) {
-    if (other && other->getParent()) setPositionWorld(worldPositionOf(other));
+    if (other && other->getParentOrOwner()) setPositionWorld(worldPositionOf(other));
 }
 
 ze::Vec2 QXBase::getPositionInNode(ze::Node* node) const {
@@ -457,7 +459,7 @@ ze::Vec2 QXBase::getPositionInNode(ze::Node* node) const {
 ze::Vec2 QXBase::getPositionFromNode(ze::Node* other) const {
     if (!other) return ze::Vec2();
     const ze::Vec2 world = worldPositionOf(other);
-    ze::Node* parent = nodeInstance()->getParent();
+    ze::Node* parent = nodeInstance()->getParentOrOwner();
     return parent ? parent->convertToNodeSpace(world) : world;
 }
 
@@ -470,11 +472,12 @@ float QXBase::getRotationInNode(ze::Node* node) const {
 }
 
 ze::Vec2 QXBase::getScaleFromNode(ze::Node* other) const {
-    return divided(QXUtils::getNodeToWorldScale(other), QXUtils::getNodeToWorldScale(nodeInstance()->getParent()));
+    return divided(QXUtils::getNodeToWorldScale(other),
+                   QXUtils::getNodeToWorldScale(nodeInstance()->getParentOrOwner()));
 }
 
 float QXBase::getRotationFromNode(ze::Node* other) const {
-    return QXUtils::getNodeToWorldRotation(other) - QXUtils::getNodeToWorldRotation(nodeInstance()->getParent());
+    return QXUtils::getNodeToWorldRotation(other) - QXUtils::getNodeToWorldRotation(nodeInstance()->getParentOrOwner());
 }
 
 // --- Cloning ----------------------------------------------------------------------------

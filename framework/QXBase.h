@@ -348,11 +348,14 @@ public:
     // Every frame, while both nodes run, this node takes the followed node's
     // position (plus offset) and optionally its world scale and rotation. The
     // followed node is held weakly: once it is gone the follow ends quietly.
-    // Null stops following.
+    // Null stops following, and so does a clean-up of this node (which drops its
+    // timers); following again after either starts afresh.
     void followNode(ze::Node* node, const ze::Vec2& offset, bool followScale, bool followRotation);
+    // Null while not following.
     ze::Node* getFollowingNode() const;
 
     // ===== Geometry ==========================================================================
+    // A node's parent here is the node it lives in: for a protected node, its owner.
     ze::Vec2 getPositionWorld() const;
     void setPositionWorld(const ze::Vec2& world);
     void setPositionFromNode(ze::Node* other);
@@ -492,7 +495,6 @@ private:
     uint8_t savedOpacity_ = 255;
 
     ze::WeakPtr<ze::Node> following_;
-    bool followActive_ = false;
     ze::Vec2 followOffset_;
     bool followScale_ = false;
     bool followRotation_ = false;

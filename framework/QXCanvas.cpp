@@ -466,10 +466,8 @@ void QXCanvas::setEnableUndo(bool on, int limit, std::unique_ptr<UndoStack> exte
         undo_ = std::move(external);
     else if (undo_)
         undo_->clear();
-    else {
-        undo_ = std::make_unique<UndoStack>();
-        if (limit > 0) undo_->reserve(static_cast<size_t>(limit));
-    }
+    else
+        undo_ = std::make_unique<UndoStack>();  // it grows with its snapshots, whatever the limit
     undoLimit_ = limit;
 }
 

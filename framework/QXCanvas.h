@@ -134,8 +134,9 @@ public:
     // Open and close a drawing step; the outermost begin forgets the last point.
     void beginDraw();
     void endDraw();
-    // The stamp pool is free again (after the queued stamps were rendered).
-    void resetBatchIndex() { poolIndex_ = -1; }
+    // The stamp pool is free again (after the queued stamps were rendered); a
+    // double pen frees its inner pen's pool too.
+    virtual void resetBatchIndex() { poolIndex_ = -1; }
     int getBatchIndex() const { return poolIndex_; }
     size_t getPoolSize() const { return pool_.size(); }
 
@@ -196,6 +197,7 @@ public:
     void setPenSize(float size) override;
     float getPenSize() const override;
     void setDrawStep(int step) override;
+    void resetBatchIndex() override;
     bool isDoublePen() const override { return true; }
 
     // The draw textures of the outer and of the inner pen (null for none).

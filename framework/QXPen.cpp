@@ -469,6 +469,11 @@ void QXPenDouble::setDrawStep(int step) {
     inner_->setDrawStep(step);
 }
 
+void QXPenDouble::resetBatchIndex() {
+    QXPen::resetBatchIndex();
+    inner_->resetBatchIndex();
+}
+
 void QXPenDouble::setPenRender(ze::RenderTexture* outer, ze::RenderTexture* inner) {
     setDrawContinuousLineRender(outer);
     inner_->setDrawContinuousLineRender(inner);

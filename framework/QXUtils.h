@@ -20,6 +20,7 @@ namespace ze {
 class FiniteTimeAction;
 class Image;
 class Node;
+class ParticleSystem;
 class RenderTexture;
 class Scene;
 class Texture2D;
@@ -146,7 +147,10 @@ public:
     static void releaseCcpArray(std::vector<ze::Vec2*>* points);
 
     // ===== Geometry (QXUtilsGeometry.cpp) ============================================
-    // Angles in degrees unless the name says radians; the y axis points up.
+    // Angles in degrees unless the name says radians; the y axis points up. A
+    // node's parent and ancestors here include the owner of a protected node
+    // (ze::Node::getParentOrOwner), so a protected node's subtree is placed, scaled
+    // and hidden with its owner.
 
     static float radianToDegree(float radians);
     static float degreeToRadian(float degrees);
@@ -187,13 +191,25 @@ public:
 
     // ===== Node search and visibility (QXUtilsGeometry.cpp) ==========================
 
-    // The node and every ancestor are visible; true for null.
+    // The node and every ancestor, owners of protected nodes included, are
+    // visible; true for null.
     static bool isVisibleInParent(const ze::Node* node);
     // The direct child with the tag, else a depth-first search in child order.
     static ze::Node* findChildByTag(const ze::Node* node, int tag);
     // The first direct child whose name starts with prefix, else the same search
     // inside each child in child order.
     static ze::Node* findChildByNameStartWith(const ze::Node* node, const std::string& prefix);
+
+    // ===== Particles (QXUtilsGeometry.cpp) ===========================================
+
+    // A particle system from the plist, removing itself when finished if
+    // autoRemove is set, at the centre of the parent's content rectangle when
+    // centred (a framework node's content rectangle in node space, else half the
+    // content size), else at position; with the scale and rotation, added to the
+    // parent at z under the plist path as its name. Null with a log line when the
+    // parent is null or the plist gives no particle system.
+    static ze::ParticleSystem* playParticle(const std::string& plist, ze::Node* parent, int z, bool autoRemove,
+                                            bool centred, const ze::Vec2& position, float scale, float rotation);
 
     // ===== Bezier path plists (QXUtilsCurves.cpp) ====================================
     // A curve plist holds "points", strings of three position texts "{x,y}" joined
@@ -458,7 +474,8 @@ public:
     static int getAdsLastPosY();
     static bool isAdsVisible();
     static bool isAdsReallyVisible();
-    // The banner size in design units; 0 x 0 for an answer without a comma.
+    // The banner size in design units; 0 x 0 for an answer without a comma or
+    // with a number that is not finite or does not fit an int.
     static ze::Size getAdsSize(char type);
     // While set, no banner, no full-screen advert and no interstitial is asked for.
     static void setAdsDisabled(bool disabled);

@@ -1,9 +1,13 @@
-// Angles, rectangles, world boxes, scales and rotations of nodes.
+// Angles, rectangles, world boxes, scales and rotations of nodes; node search
+// and visibility; particle systems placed on nodes.
 #include "framework/QXUtils.h"
 
 #include <cmath>
 
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Node.h"
+#include "framework/QXBase.h"
+#include "framework/QXLog.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -11,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 ze::Vec2 QXUtils::getNodeToWorldScale(const ze::Node* node) {
     ze::Vec2 scale(1.0f, 1.0f);
-    for (const ze::Node* n = node; n; n = n->getParent()) {
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner()) {
         scale.x *= n->getScaleX();
         scale.y *= n->getScaleY();
     }
@@ -20,7 +24,7 @@ ze::Vec2 QXUtils::getNodeToWorldScale(const ze::Node* node) {
 
 float QXUtils::getNodeToWorldRotation(const ze::Node* node) {
     float rotation = 0.0f;
-    for (const ze::Node* n = node; n; n = n->getParent()) rotation += n->getRotationSkewX();
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner()) rotation += n->getRotationSkewX();
     return rotation;
 }
 
@@ -100,7 +104,7 @@ void QXUtils::zoomRect(ze::Rect& rect, float factor) {
 ze::Rect QXUtils::calculateAABBInWorld(const ze::Node* node) {
     if (!node) return ze::Rect::ZERO;
     const ze::Rect box = node->getBoundingBox();
-    const ze::Node* parent = node->getParent();
+    const ze::Node* parent = node->getParentOrOwner();
     return parent ? ze::rectApplyTransform(box, parent->getNodeToWorldTransform()) : box;
 }
 
@@ -119,7 +123,7 @@ ze::Rect QXUtils::combineAABBInWorldOf(const ze::Node* const* nodes, size_t coun
 // --- Node search and visibility ----------------------------------------------------------
 
 bool QXUtils::isVisibleInParent(const ze::Node* node) {
-    for (const ze::Node* n = node; n; n = n->getParent())
+    for (const ze::Node* n = node; n; n = n->getParentOrOwner())
         if (!n->isVisible()) return false;
     return true;
 }
@@ -139,4 +143,33 @@ ze::Node* QXUtils::findChildByNameStartWith(const ze::Node* node, const std::str
     for (ze::Node* child : node->getChildren())
         if (ze::Node* found = findChildByNameStartWith(child, prefix)) return found;
     return nullptr;
+}
+
+// --- Particles -----------------------------------------------------------------------------
+
+ze::ParticleSystem* QXUtils::playParticle(const std::string& plist, ze::Node* parent, int z, bool autoRemove,
+                                          bool centred, const ze::Vec2& position, float scale, float rotation) {
+    if (!parent) {
+        qxLog("playParticle", "no parent for " + plist);
+        return nullptr;
+    }
+    ze::ParticleSystem* particle = ze::ParticleSystem::create(plist);
+    if (!particle) {
+        qxLog("playParticle", "no particle system from " + plist);
+        return nullptr;
+    }
+    particle->setAutoRemoveOnFinish(autoRemove);
+    if (!centred) {
+        particle->setPosition(position);
+    } else if (QXBase* base = QXBase::convertToQXBase(parent)) {
+        const ze::Rect rect = base->getContentRectInNode();
+        particle->setPosition(rect.getMidX(), rect.getMidY());
+    } else {
+        const ze::Size& size = parent->getContentSize();
+        particle->setPosition(size.width / 2, size.height / 2);
+    }
+    particle->setScale(scale);
+    particle->setRotation(rotation);
+    parent->addChild(particle, z, plist);
+    return particle;
 }

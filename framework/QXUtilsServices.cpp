@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/UserDefault.h"
 #include "engine/scene/Director.h"
+#include "framework/QXLog.h"
 
 namespace {
 
@@ -166,6 +167,12 @@ ze::Size QXUtils::getAdsSize(char type) {
     const std::string answer = callaction_retstr(ACTION_GET_ADS_SIZE, std::string(1, type));
     float w = 0, h = 0;
     parsePositionString(answer, w, h);
+    // Numbers that do not truncate to an int are as unreadable as a missing comma.
+    auto fitsInt = [](float v) { return v > -2147483649.0 && v < 2147483648.0; };
+    if (!fitsInt(w) || !fitsInt(h)) {
+        qxLog("getAdsSize", "unusable answer \"" + answer + "\"");
+        return ze::Size(0, 0);
+    }
     return ze::Size(runtime2DesignW(static_cast<int>(w)), runtime2DesignH(static_cast<int>(h)));
 }
 

@@ -141,6 +141,9 @@ public:
     // remove-all. Retained.
     void setProtectedNode(Node* node);
     Node* getProtectedNode() const { return protected_.get(); }
+    // The node whose space this node lives in: the parent, else the node that
+    // holds it as its protected node; null for a root.
+    Node* getParentOrOwner() const { return parent_ ? parent_ : protectedOwner_; }
 
     // --- Lifecycle --------------------------------------------------------------
     virtual void onEnter();

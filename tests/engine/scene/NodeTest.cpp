@@ -180,6 +180,9 @@ TEST_F(NodeTest, ProtectedNodeIsNotAChild) {
     EXPECT_EQ(owner->getProtectedNode(), bg);
     owner->setPosition(10, 0);
     EXPECT_EQ(bg->convertToWorldSpace({0, 0}), ze::Vec2(10, 0));
+    EXPECT_EQ(bg->getParent(), nullptr);
+    EXPECT_EQ(bg->getParentOrOwner(), owner);
+    EXPECT_EQ(owner->getParentOrOwner(), scene());
 }
 
 TEST_F(NodeTest, ActionsAndTimersPauseWhileDetachedAndResumeWhenReadded) {

@@ -1,4 +1,5 @@
 // The framework's instant actions and the random delay.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +31,35 @@ TEST_F(ActionsTest, RandomDelayDrawsWithinItsBounds) {
     EXPECT_EQ(QXActionDelayTimeRandom::create(3, 3)->getDuration(), 3.0f);
     EXPECT_EQ(QXActionDelayTimeRandom::create(3, 1)->getDuration(), 3.0f) << "max below min waits min";
     EXPECT_EQ(QXActionDelayTimeRandom::create(0.5f, 0.50005f)->getDuration(), 0.5f);
+
+    // Spans beyond 214,748 s (more steps than an int counts) still reach the whole
+    // span; bounds that are not finite count as 0 (min) and as no span (max).
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        float min, max;
+        float low, high;  // the waits lie in [low, high) and, with reach, above it
+        float reach;
+    } rows[] = {
+        {0, 300000, 0, 300000, 250000}, {100, 1e30f, 100, 1e30f, 5e29f}, {nan, 2, 0, 2, 1},
+        {1, nan, 1, 1, 0},              {1, inf, 1, 1, 0},              {-inf, -inf, 0, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.min << " " << r.max);
+        float highest = -1;
+        for (int i = 0; i < 40; ++i) {
+            QXActionDelayTimeRandom* a = QXActionDelayTimeRandom::create(r.min, r.max);
+            const float d = a->getDuration();
+            ASSERT_TRUE(std::isfinite(d));
+            EXPECT_GE(d, r.low);
+            if (r.high > r.low) {
+                EXPECT_LT(d, r.high);
+            } else {
+                EXPECT_EQ(d, r.low);
+            }
+            highest = std::max(highest, d);
+        }
+        EXPECT_GE(highest, r.reach);
+    }
 }
 
 TEST_F(ActionsTest, RepeatedRandomDelayWaitsDifferentlyEachPass) {

@@ -298,6 +298,58 @@ TEST_F(ServicesTest, FollowingIsWeak) {
     EXPECT_FALSE(follower->isScheduled("QXBaseFollowNode"));
 }
 
+TEST_F(ServicesTest, FollowingStartsAgainAfterACleanUp) {
+    ze::Node* target = ze::Node::create();
+    target->setPosition(300, 40);
+    scene()->addChild(target);
+    ze::RefPtr<QXSprite> follower = addSprite("img/btn.png", ze::Vec2());
+    follower->followNode(target, ze::Vec2(), false, false);
+    step();
+    EXPECT_EQ(follower->getPosition(), ze::Vec2(300, 40));
+
+    follower->removeFromParentAndCleanup(true);  // drops the follow timer
+    EXPECT_EQ(follower->getFollowingNode(), nullptr);
+    scene()->addChild(follower.get());
+    follower->followNode(target, ze::Vec2(), false, false);
+    target->setPosition(50, 60);
+    step();
+    EXPECT_EQ(follower->getPosition(), ze::Vec2(50, 60));
+    EXPECT_EQ(follower->getFollowingNode(), target);
+}
+
+TEST_F(ServicesTest, ProtectedNodesLiveInTheirOwnersSpace) {
+    // The target sits in the protected node of a moved, scaled and turned layer.
+    QXLayer* layer = QXLayer::create();
+    layer->setPosition(100, 50);
+    layer->setScale(2);
+    layer->setRotation(10);
+    scene()->addChild(layer);
+    ze::Node* held = layer->getProtectedNode();
+    ze::Node* target = ze::Node::create();
+    held->addChild(target);
+    target->setRotation(5);
+    QXSprite* follower = addSprite("img/btn.png", ze::Vec2());
+    follower->followNode(target, ze::Vec2(), true, true);
+    step();
+    EXPECT_EQ(follower->getPosition(), held->convertToWorldSpace(ze::Vec2()));
+    EXPECT_EQ(follower->getScaleX(), 2.0f);
+    EXPECT_EQ(follower->getRotation(), 15.0f);
+
+    // A framework node that is itself a protected node is placed through its owner.
+    QXLayer* owner = QXLayer::create();
+    owner->setPosition(30, 40);
+    owner->setScale(2);
+    scene()->addChild(owner);
+    QXSprite* sprite = QXSprite::create("img/btn.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(10, 20);
+    owner->setProtectedNode(sprite);
+    EXPECT_EQ(sprite->getPositionWorld(), owner->convertToWorldSpace(ze::Vec2(10, 20)));
+    sprite->setPositionWorld(owner->convertToWorldSpace(ze::Vec2(-5, 7)));
+    EXPECT_EQ(sprite->getPosition(), ze::Vec2(-5, 7));
+    EXPECT_EQ(sprite->getScaleFromNode(target), ze::Vec2(1, 1));
+}
+
 TEST_F(ServicesTest, ClonesCopyTouchOnlyWhenAsked) {
     QXSprite* s = addSprite("img/btn.png", ze::Vec2(200, 200));
     int clicks = 0;

@@ -9,6 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Touch.h"
 #include "framework/QXBase.h"
+#include "framework/QXLayer.h"
 #include "framework/QXSprite.h"
 #include "tests/framework/core/CoreFixture.h"
 
@@ -62,6 +63,16 @@ struct Rig {
         s->retain();
         s->removeFromParentAndCleanup(false);
         hidden->addChild(s);
+        s->release();
+    }
+    // Moves the sprite into the protected node of an invisible layer (same place on screen).
+    void hideOwnerOf(QXSprite* s) {
+        QXLayer* hidden = QXLayer::create();
+        hidden->setVisible(false);
+        s->getParent()->addChild(hidden);
+        s->retain();
+        s->removeFromParentAndCleanup(false);
+        hidden->getProtectedNode()->addChild(s);
         s->release();
     }
     void vetoMoves(QXSprite* s, const std::string& name, std::function<bool(int)> answer) {
@@ -238,6 +249,13 @@ TEST_F(TouchModelTest, SequencesGiveTheirCallbacks) {
          [](Rig& r) {
              r.clicks(r.a, "A");
              r.hideParentOf(r.a);
+         },
+         {D(0, 200, 200), U(0, 200, 200)},
+         {}},
+        {"so does an invisible owner of the protected node it is in",
+         [](Rig& r) {
+             r.clicks(r.a, "A");
+             r.hideOwnerOf(r.a);
          },
          {D(0, 200, 200), U(0, 200, 200)},
          {}},

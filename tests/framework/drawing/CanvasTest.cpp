@@ -1,5 +1,9 @@
 // The drawing canvas in a running scene, painted through injected touches and
 // direct calls, checked by reading its picture back.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <vector>
 
 #include "engine/render/RenderTexture.h"
@@ -10,6 +14,35 @@
 namespace {
 
 using zt::colorNear;
+
+// While it lives, the process may map at most 1 GiB more than it has mapped
+// already, so an outsized allocation fails here as it would on a device instead
+// of being overcommitted. Not under the sanitizers, whose shadow memory needs
+// the address space.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        if (pages <= 0 || getrlimit(RLIMIT_AS, &old_) != 0) return;
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        if (old_.rlim_cur != RLIM_INFINITY && old_.rlim_cur <= cap) return;
+        rlimit capped = old_;
+        capped.rlim_cur = cap;
+        active_ = setrlimit(RLIMIT_AS, &capped) == 0;
+#endif
+    }
+    ~AddressSpaceCap() {
+        if (active_) setrlimit(RLIMIT_AS, &old_);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit old_{};
+    bool active_ = false;
+};
 
 const ze::Color4B kWhite(255, 255, 255, 255);
 const ze::Color4B kClear(0, 0, 0, 0);
@@ -215,24 +248,35 @@ TEST_F(CanvasTest, UndoReportsAndRestoresWithALimit) {
     EXPECT_FALSE(canvas->pushUndo());
 }
 
-TEST_F(CanvasTest, UndoLimitOfZeroOrBelowKeepsNoSnapshots) {
-    for (int limit : {0, -1}) {
-        SCOPED_TRACE(limit);
+TEST_F(CanvasTest, UndoLimitOfZeroOrBelowKeepsNoSnapshotsAndAHugeOneReservesNothing) {
+    const struct {
+        int limit;
+        int kept;
+    } rows[] = {{0, 0}, {-1, 0}, {2000000000, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.limit);
         QXCanvas* canvas = addCanvas();
         ASSERT_NE(canvas, nullptr);
         std::vector<CanvasUndoType> reports;
         canvas->setOnUndoChanged([&](QXCanvas*, CanvasUndoType t) { reports.push_back(t); });
-        canvas->setEnableUndo(true, limit);
+        {
+            AddressSpaceCap cap;  // the stack must not be sized for its limit up front
+            canvas->setEnableUndo(true, r.limit);
+        }
         stroke({{20, 10}, {60, 10}});
         stroke({{20, 30}, {60, 30}});
         EXPECT_TRUE(paintedAt(canvas, 40, 10));
         EXPECT_TRUE(paintedAt(canvas, 40, 30));
         EXPECT_TRUE(canvas->isEnableUndo());
-        EXPECT_EQ(canvas->getUndoSize(), 0);
-        EXPECT_FALSE(canvas->pushUndo());
-        EXPECT_FALSE(canvas->undo());
-        EXPECT_TRUE(reports.empty());
-        EXPECT_TRUE(paintedAt(canvas, 40, 30));
+        EXPECT_EQ(canvas->getUndoSize(), r.kept);
+        EXPECT_EQ(reports.size(), static_cast<size_t>(r.kept));
+        // Without room nothing is pushed or undone; with room the last stroke goes.
+        EXPECT_EQ(canvas->undo(), r.kept > 0);
+        EXPECT_EQ(paintedAt(canvas, 40, 30), r.kept == 0);
+        EXPECT_TRUE(paintedAt(canvas, 40, 10));
+        if (r.kept == 0) {
+            EXPECT_FALSE(canvas->pushUndo());
+        }
         canvas->removeFromParent();
     }
 }
@@ -281,6 +325,14 @@ TEST_F(CanvasTest, DoublePenPaintsItsInnerPenOverItsOuterPen) {
     EXPECT_TRUE(colorNear(at(canvas, 65, 56), kClear));
     EXPECT_FALSE(canvas->getPenRenderOuter()->isVisible());
     EXPECT_EQ(pen->getDrawContinuousLineRender(), nullptr);
+    // Both pens' stamp pools are free after every step, so a second stroke of
+    // the same length reuses them instead of growing them.
+    QXPen* inner = pen->getInnerPen();
+    EXPECT_EQ(inner->getBatchIndex(), -1);
+    const size_t outerPool = pen->getPoolSize(), innerPool = inner->getPoolSize();
+    stroke({{50, 80}, {80, 80}});
+    EXPECT_EQ(pen->getPoolSize(), outerPool);
+    EXPECT_EQ(inner->getPoolSize(), innerPool);
     EXPECT_EQ(QXPenDouble::create("pen/red6.png", 255, "pen/missing.png"), nullptr);
 }
 

@@ -121,10 +121,16 @@ TEST_F(ServicesTest, DesignUnitsBecomePixelsThroughScaleAndViewport) {
     EXPECT_EQ(Q::design2RuntimeH(-10), -15) << "toward zero";
 
     frame(2048, 1536);  // scale 2
-    platform_.setAnswer(Q::ACTION_GET_ADS_SIZE, "{320,50}");
-    EXPECT_EQ(Q::getAdsSize('5'), ze::Size(160, 25));
-    platform_.setAnswer(Q::ACTION_GET_ADS_SIZE, "320x50");
-    EXPECT_EQ(Q::getAdsSize('5'), ze::Size(0, 0));
+    // Numbers that are not finite or do not fit an int are as unreadable as a missing comma.
+    const struct {
+        const char* answer;
+        ze::Size size;
+    } answers[] = {{"{320,50}", {160, 25}}, {"320x50", {0, 0}},  {"{1e12,50}", {0, 0}},
+                   {"{nan,5}", {0, 0}},     {"{5,-inf}", {0, 0}}, {"{-3e9,5}", {0, 0}}};
+    for (const auto& a : answers) {
+        platform_.setAnswer(Q::ACTION_GET_ADS_SIZE, a.answer);
+        EXPECT_EQ(Q::getAdsSize('5'), a.size) << a.answer;
+    }
 }
 
 TEST_F(ServicesTest, DisabledAdsKeepTheBannerYButAskForNothing) {

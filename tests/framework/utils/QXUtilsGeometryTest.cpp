@@ -36,6 +36,18 @@ TEST(QXUtilsGeometry, WorldScaleAndRotationAccumulateOverAncestors) {
     const Vec2 none = QXUtils::getNodeToWorldScale(nullptr);
     EXPECT_EQ(none, Vec2(1.0f, 1.0f));
     EXPECT_EQ(QXUtils::getNodeToWorldRotation(nullptr), 0.0f);
+
+    // A protected node is no child, but it lives in its owner's space.
+    Node* held = Node::create();
+    Node* inHeld = Node::create();
+    leaf->setProtectedNode(held);
+    held->addChild(inHeld);
+    held->setScale(0.5f);
+    held->setRotation(5.0f);
+    const Vec2 through = QXUtils::getNodeToWorldScale(inHeld);
+    EXPECT_FLOAT_EQ(through.x, 2.0f);
+    EXPECT_FLOAT_EQ(through.y, -0.375f);
+    EXPECT_FLOAT_EQ(QXUtils::getNodeToWorldRotation(inHeld), 425.0f);
 }
 
 TEST(QXUtilsGeometry, AnglesTable) {
@@ -105,6 +117,13 @@ TEST(QXUtilsGeometry, WorldBoxesOfNodes) {
     EXPECT_EQ(QXUtils::combineAABBInWorld(a, nullptr, b), ze::Rect(110, 60, 20, 40)) << "the list ends at null";
     EXPECT_EQ(QXUtils::combineAABBInWorld(a, b, lone.get()), ze::Rect(1, 2, 129, 98));
     EXPECT_EQ(QXUtils::combineAABBInWorld(static_cast<Node*>(nullptr), a, b), ze::Rect::ZERO);
+
+    // A protected node's box is in its owner's space.
+    Node* held = Node::create();
+    held->setContentSize({10, 20});
+    held->setPosition(5, 5);
+    a->setProtectedNode(held);
+    EXPECT_EQ(QXUtils::calculateAABBInWorld(held), ze::Rect(120, 70, 20, 40));
 }
 
 TEST(QXUtilsGeometry, SetNodeAnchorPointKeepsAnUnrotatedNodeInPlace) {
@@ -151,6 +170,15 @@ TEST(QXUtilsNodes, VisibilityAndSearch) {
     EXPECT_FALSE(QXUtils::isVisibleInParent(b1x));
     EXPECT_FALSE(QXUtils::isVisibleInParent(b));
     EXPECT_TRUE(QXUtils::isVisibleInParent(a1));
+    // Through a protected node to its owner.
+    Node* held = Node::create();
+    Node* inHeld = Node::create();
+    b1->setProtectedNode(held);
+    held->addChild(inHeld);
+    EXPECT_FALSE(QXUtils::isVisibleInParent(inHeld));
+    b->setVisible(true);
+    EXPECT_TRUE(QXUtils::isVisibleInParent(inHeld));
+    b->setVisible(false);
 
     EXPECT_EQ(QXUtils::findChildByTag(root.get(), 9), b);      // direct child first
     EXPECT_EQ(QXUtils::findChildByTag(root.get(), 7), a1);     // depth-first in child order
