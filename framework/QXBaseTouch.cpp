@@ -288,7 +288,7 @@ bool QXBase::containsTouchLocation(ze::Touch* touch) {
 
 ze::Vec2 QXBase::locationInParent(const ze::Vec2& world) const {
     ze::Node* node = nodeInstance();
-    ze::Node* parent = node ? node->getParent() : nullptr;
+    ze::Node* parent = node ? node->getParentOrOwner() : nullptr;
     return parent ? parent->convertToNodeSpace(world) : world;
 }
 
@@ -300,7 +300,7 @@ std::unique_ptr<QXTouchEvent> QXBase::newTouchEvent(ze::Touch* touch) {
     auto event = std::make_unique<QXTouchEvent>();
     const ze::Vec2 world = touch ? touch->getLocation() : lastLocationInWorld_;
     ze::Node* node = nodeInstance();
-    ze::Node* parent = node ? node->getParent() : nullptr;
+    ze::Node* parent = node ? node->getParentOrOwner() : nullptr;
     event->position = parent ? parent->convertToNodeSpace(world) : lastLocationInParent_;
     event->moveOffset = event->position - startLocationInParent_;
     event->touchOffset = world - startLocationInWorld_;

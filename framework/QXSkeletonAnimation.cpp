@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "framework/QXLog.h"
+#include "framework/QXUtils.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ void QXSkeletonAnimation::updateBindings() {
             continue;
         }
         ++i;
-        ze::Node* parent = node->getParent();
+        ze::Node* parent = node->getParentOrOwner();
         if (!parent) continue;
         const float rootX = b.rootBone ? b.rootBone->worldX : 0, rootY = b.rootBone ? b.rootBone->worldY : 0;
         const ze::Vec2 p(rootX + b.bone->worldX + b.offset.x, rootY + b.bone->worldY + b.offset.y);
@@ -326,18 +327,14 @@ void QXSkeletonAnimation::updateBindings() {
         if (!b.followRotation && !b.followScale) continue;
         if (!haveOwnChain) {
             haveOwnChain = true;
-            for (const ze::Node* n = this; n; n = n->getParent()) {
-                ownRotation += n->getRotation();
-                ownScaleX *= n->getScaleX();
-                ownScaleY *= n->getScaleY();
-            }
+            ownRotation = QXUtils::getNodeToWorldRotation(this);
+            const ze::Vec2 ownScale = QXUtils::getNodeToWorldScale(this);
+            ownScaleX = ownScale.x;
+            ownScaleY = ownScale.y;
         }
-        float parentRotation = 0, parentScaleX = 1, parentScaleY = 1;
-        for (const ze::Node* n = parent; n; n = n->getParent()) {
-            parentRotation += n->getRotation();
-            parentScaleX *= n->getScaleX();
-            parentScaleY *= n->getScaleY();
-        }
+        const float parentRotation = QXUtils::getNodeToWorldRotation(parent);
+        const ze::Vec2 parentScale = QXUtils::getNodeToWorldScale(parent);
+        const float parentScaleX = parentScale.x, parentScaleY = parentScale.y;
         if (b.followRotation) {
             const float rootRotation = b.rootBone ? b.rootBone->getWorldRotationX() : 0;
             node->setRotation(b.rotationOffset - b.bone->getWorldRotationX() - rootRotation + ownRotation -

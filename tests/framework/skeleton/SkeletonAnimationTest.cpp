@@ -144,6 +144,31 @@ TEST_F(SkeletonNodeTest, ABoundNodeFollowsItsBoneUntilItIsGone) {
     EXPECT_EQ(node_->getBindingCount(), 0u);
 }
 
+TEST_F(SkeletonNodeTest, ABoundNodeInAProtectedNodeFollowsInItsOwnersSpace) {
+    // The prop sits in the protected node of a moved, scaled and turned owner, which places,
+    // scales and turns it as a parent would.
+    ze::RefPtr<ze::Node> world = ze::Node::create();
+    world->addChild(node_.get());
+    ze::Node* owner = ze::Node::create();
+    owner->setPosition(30, 40);
+    owner->setScale(2);
+    owner->setRotation(10);
+    world->addChild(owner);
+    ze::Node* held = ze::Node::create();
+    owner->setProtectedNode(held);
+    ze::Node* prop = ze::Node::create();
+    held->addChild(prop);
+    pool_->clear();
+
+    node_->bindNodeToBone(prop, "hand", ze::Vec2(), true, 0, true, 1);
+    node_->update(0.0f);
+    const ze::Vec2 expected = held->convertToNodeSpace(node_->convertToWorldSpace(node_->getBonePosition("hand")));
+    EXPECT_NEAR(prop->getPosition().x, expected.x, 1e-3);
+    EXPECT_NEAR(prop->getPosition().y, expected.y, 1e-3);
+    EXPECT_NEAR(prop->getRotation(), -10, 1e-3);
+    EXPECT_NEAR(prop->getScaleX(), 0.5f, 1e-4);
+}
+
 TEST_F(SkeletonNodeTest, BindingsInOrderAndRemoval) {
     ze::RefPtr<ze::Node> world = ze::Node::create();
     world->addChild(node_.get());
