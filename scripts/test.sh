@@ -3,6 +3,8 @@
 # then the same suite under the sanitizers:
 #   1. plain build (BUILD_DIR, default "build"): every test, fuzz corpus
 #      replays and the crash-safe settings test included (first and fastest);
+#      the build itself compiles every header on its own (tests/headers,
+#      target zoo_header_check) and fails on one that does not;
 #   2. in parallel, each in its own build folder:
 #      - build-asan: the whole suite under AddressSanitizer +
 #        UndefinedBehaviorSanitizer, leak checks on;

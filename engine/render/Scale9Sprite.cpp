@@ -1,6 +1,7 @@
 #include "engine/render/Scale9Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/render/ProgramCache.h"
@@ -11,6 +12,22 @@
 #include "engine/render/TextureCache.h"
 
 namespace ze {
+namespace {
+
+// The picture range of slice k of three along one axis, between edges[k] and
+// edges[k + 1] (either way round): half a texel inside each end where the slice
+// meets another one, so that linear filtering of a stretched slice never reads
+// its neighbour's texels. A slice under a texel wide shows its middle.
+void sliceRange(const float edges[4], int k, float& from, float& to) {
+    from = edges[k];
+    to = edges[k + 1];
+    float inward = to >= from ? 1.0f : -1.0f;
+    float inset = std::min(0.5f, std::fabs(to - from) / 2);
+    if (k > 0 && edges[k - 1] != edges[k]) from += inward * inset;
+    if (k < 2 && edges[k + 1] != edges[k + 2]) to -= inward * inset;
+}
+
+} // namespace
 
 Scale9Sprite::Scale9Sprite() = default;
 Scale9Sprite::~Scale9Sprite() = default;
@@ -167,13 +184,17 @@ void Scale9Sprite::rebuild() {
     const float us[4] = {0, left, S.width - right, S.width};               // picture space
     const float vs[4] = {S.height, S.height - bottom, top, 0};             // picture rows, downwards
     for (int row = 0; row < 3; ++row) {
+        float v0, v1;
+        sliceRange(vs, row, v0, v1);
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+            float u0, u1;
+            sliceRange(us, col, u0, u1);
             V3F_C4B_T2F_Quad q;
-            q.bl = {Vec3(xs[col], ys[row], 0), Color4B(), texCoordAt(us[col], vs[row])};
-            q.br = {Vec3(xs[col + 1], ys[row], 0), Color4B(), texCoordAt(us[col + 1], vs[row])};
-            q.tl = {Vec3(xs[col], ys[row + 1], 0), Color4B(), texCoordAt(us[col], vs[row + 1])};
-            q.tr = {Vec3(xs[col + 1], ys[row + 1], 0), Color4B(), texCoordAt(us[col + 1], vs[row + 1])};
+            q.bl = {Vec3(xs[col], ys[row], 0), Color4B(), texCoordAt(u0, v0)};
+            q.br = {Vec3(xs[col + 1], ys[row], 0), Color4B(), texCoordAt(u1, v0)};
+            q.tl = {Vec3(xs[col], ys[row + 1], 0), Color4B(), texCoordAt(u0, v1)};
+            q.tr = {Vec3(xs[col + 1], ys[row + 1], 0), Color4B(), texCoordAt(u1, v1)};
             quads_.push_back(q);
         }
     }

@@ -10,6 +10,8 @@ namespace ze {
 SpriteBatchNode::SpriteBatchNode() = default;
 SpriteBatchNode::~SpriteBatchNode() = default;
 
+void SpriteBatchNode::setTexture(Texture2D* texture) { texture_ = texture; }
+
 SpriteBatchNode* SpriteBatchNode::create(const std::string& file, int capacity) {
     Texture2D* t = TextureCache::getInstance()->addImage(file);
     if (!t) {

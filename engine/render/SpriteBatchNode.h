@@ -20,7 +20,7 @@ public:
     virtual bool initWithTexture(Texture2D* texture, int capacity);
 
     Texture2D* getTexture() const { return texture_.get(); }
-    void setTexture(Texture2D* texture) { texture_ = texture; }
+    void setTexture(Texture2D* texture);
     int getCapacity() const { return capacity_; }
 
     using Node::addChild;

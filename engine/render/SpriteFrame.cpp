@@ -6,6 +6,9 @@
 
 namespace ze {
 
+SpriteFrame::SpriteFrame() = default;
+SpriteFrame::~SpriteFrame() = default;
+
 SpriteFrame* SpriteFrame::create(const std::string& file) {
     Texture2D* t = TextureCache::getInstance()->addImage(file);
     if (!t) return nullptr;
@@ -40,6 +43,8 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rot
     originalSize_ = originalSize;
     return true;
 }
+
+void SpriteFrame::setTexture(Texture2D* texture) { texture_ = texture; }
 
 SpriteFrame* SpriteFrame::clone() const {
     return createWithTexture(texture_.get(), rect_, rotated_, offset_, originalSize_);

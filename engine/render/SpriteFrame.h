@@ -28,7 +28,7 @@ public:
     }
 
     Texture2D* getTexture() const { return texture_.get(); }
-    void setTexture(Texture2D* texture) { texture_ = texture; }
+    void setTexture(Texture2D* texture);
     const Rect& getRect() const { return rect_; }
     void setRect(const Rect& rect) { rect_ = rect; }
     bool isRotated() const { return rotated_; }
@@ -40,7 +40,8 @@ public:
 
     SpriteFrame* clone() const;
 
-    SpriteFrame() = default;
+    SpriteFrame();
+    ~SpriteFrame() override;
 
 private:
     RefPtr<Texture2D> texture_;

@@ -108,7 +108,7 @@ void Director::mainLoop() {
     // (2) Work handed over from other threads.
     drainRenderThreadTasks();
 
-    // (3) Input; nothing reaches listeners while a transition runs.
+    // (3) Input; nothing new reaches listeners while a transition runs.
     EventDispatcher::getInstance()->dispatchQueuedInput(isInTransition());
 
     // (4) Actions, updates, timers.

@@ -2,10 +2,11 @@
 // The director: design resolution, the frame loop and the running scene.
 //
 // One frame: (1) read the clock; (2) run the render-thread tasks; (3) dispatch
-// the queued input (dropped while a transition runs); (4) unless paused, the
-// scheduler tick (actions, updates, timers); (5) the audio step; (6) apply a
-// pending scene change; (7) visit and draw the running scene; (8) drain the
-// autorelease pool and release the touches that ended in the previous frame.
+// the queued input (while a transition runs, listeners get none of it but the
+// touches down are still followed); (4) unless paused, the scheduler tick
+// (actions, updates, timers); (5) the audio step; (6) apply a pending scene
+// change; (7) visit and draw the running scene; (8) drain the autorelease pool
+// and release the touches that ended in the previous frame.
 
 #include <cstdint>
 #include <functional>

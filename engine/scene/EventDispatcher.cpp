@@ -392,39 +392,52 @@ void EventDispatcher::dispatchQueuedInput(bool drop) {
         std::lock_guard<std::mutex> lock(queueMutex_);
         batch.swap(queue_);
     }
-    if (drop) return;
     Director* director = Director::getInstance();
     uint64_t frame = director->getTotalFrames();
     for (Queued& q : batch) {
         if (q.isKey) {
+            if (drop) continue;
             EventKeyboard event(q.key, q.pressed);
             dispatchEvent(&event);
             continue;
         }
+        // The touches of this phase that listeners hear of; the bookkeeping below
+        // covers every known touch, heard or not.
         std::vector<Touch*> touches;
+        std::vector<Touch*> ending;
+        bool ends = q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled;
         for (const TouchPoint& p : q.points) {
             Vec2 view(p.x, p.y);
             Vec2 world = director->convertToGL(view);
             auto it = activeTouches_.find(p.id);
+            Touch* t = nullptr;
             if (q.phase == TouchPhase::Began) {
                 if (it != activeTouches_.end()) continue;  // already down
-                Touch* t = Touch::create(p.id, view, world);
+                t = Touch::create(p.id, view, world);
                 activeTouches_[p.id] = t;
-                touches.push_back(t);
+                if (drop) unheardTouches_.insert(p.id);
             } else {
                 if (it == activeTouches_.end()) continue;  // unknown id
-                it->second->moveTo(view, world);
-                touches.push_back(it->second.get());
+                t = it->second.get();
+                t->moveTo(view, world);
             }
+            if (ends) ending.push_back(t);
+            if (!unheardTouches_.count(p.id)) touches.push_back(t);
         }
-        if (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled) {
+        for (Touch* t : ending) {
             // Kept alive until the frame after this one, so next-frame callbacks may read them.
-            for (Touch* t : touches) {
-                endedTouches_.emplace_back(frame, t);
-                activeTouches_.erase(t->getId());
-            }
+            endedTouches_.emplace_back(frame, t);
+            activeTouches_.erase(t->getId());
+            unheardTouches_.erase(t->getId());
         }
-        if (enabled_) dispatchTouches(q.phase, touches);
+        if (!enabled_ || touches.empty()) continue;
+        if (!drop) {
+            dispatchTouches(q.phase, touches);
+        } else if (ends) {
+            // A touch taken before the transition lifted during it: its listeners
+            // learn that it is over, as a cancel (nothing is pressed meanwhile).
+            dispatchTouches(TouchPhase::Cancelled, touches);
+        }
     }
 }
 
@@ -441,6 +454,7 @@ void EventDispatcher::reset() {
         queue_.clear();
     }
     activeTouches_.clear();
+    unheardTouches_.clear();
     endedTouches_.clear();
     byNode_.clear();
     enabled_ = true;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -57,7 +58,10 @@ public:
     // arrival order by dispatchQueuedInput (the frame's input step).
     void queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
     void queueKey(KeyCode key, bool pressed);
-    // Dispatches the queued input; with drop, discards it instead (transitions).
+    // Dispatches the queued input. With drop (transitions) listeners get nothing,
+    // yet the touches down are still followed: one taken before and lifted now is
+    // cancelled for the listeners that took it, and one that begins now reaches
+    // nobody until it ends. Keys are discarded.
     void dispatchQueuedInput(bool drop = false);
     // Releases the touches whose end was dispatched before frame `frame`.
     void releaseEndedTouches(uint64_t frame);
@@ -105,6 +109,7 @@ private:
     std::vector<Queued> queue_;
 
     std::unordered_map<int, RefPtr<Touch>> activeTouches_;
+    std::unordered_set<int> unheardTouches_;  // down, but began while input was dropped
     std::vector<std::pair<uint64_t, RefPtr<Touch>>> endedTouches_;
 };
 

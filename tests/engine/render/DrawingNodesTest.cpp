@@ -1,6 +1,8 @@
 // Nine-slice sprites, draw nodes and progress timers.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/render/DrawNode.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgressTimer.h"
@@ -17,18 +19,20 @@ namespace {
 const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kBlack(0, 0, 0, 255),
     kWhite(255, 255, 255, 255);
 
-// 12 x 12: blue 4 x 4 corners, red edges, green centre.
-Texture2D* ninePatch() {
-    Image* img = zt::solidImage(12, 12, kGreen);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x) {
-            bool edgeX = x < 4 || x >= 8, edgeY = y < 4 || y >= 8;
+// A square nine-patch of cap + mid + cap texels a side: blue corners, red
+// edges, green centre. Crisp (nearest) unless asked for linear filtering.
+Texture2D* ninePatch(int cap = 4, int mid = 4, bool crisp = true) {
+    int n = cap * 2 + mid;
+    Image* img = zt::solidImage(n, n, kGreen);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            bool edgeX = x < cap || x >= cap + mid, edgeY = y < cap || y >= cap + mid;
             Color4B c = edgeX && edgeY ? kBlue : (edgeX || edgeY) ? kRed : kGreen;
-            uint8_t* p = img->getData() + (y * 12 + x) * 4;
+            uint8_t* p = img->getData() + (y * n + x) * 4;
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
     Texture2D* t = Texture2D::createWithImage(img);
-    t->setAliasTexParameters();  // crisp slice borders for the probes
+    if (crisp) t->setAliasTexParameters();  // crisp slice borders for the probes
     return t;
 }
 
@@ -73,6 +77,43 @@ TEST_F(DrawingNodesTest, NineSliceKeepsCornersAndStretchesTheRest) {
     Image* g = zt::drawNodes({grey}, 12, 12);
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(g, 6, 1), Color4B(76, 76, 76, 255), 1));
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(g, 6, 6), Color4B(150, 150, 150, 255), 1));
+}
+
+// With linear filtering a slice stretched 22 times would show its neighbour's
+// texels over half a texel, 11 pixels, next to each border it shares; every
+// pixel of a stretched slice keeps the slice's own colour.
+TEST_F(DrawingNodesTest, NineSliceStretchedSlicesDoNotBleedIntoTheirNeighbours) {
+    struct Probe {
+        int x, y;  // upright rows
+        Color4B color;
+    };
+    struct Case {
+        const char* label;
+        int cap, mid;
+        Size content;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"4-texel centre, 22 times across", 4, 4, Size(96, 12),
+         {{4, 6, kGreen}, {14, 6, kGreen}, {91, 6, kGreen}, {4, 1, kRed}, {91, 10, kRed}, {3, 6, kRed}, {3, 1, kBlue}}},
+        {"4-texel centre, 22 times up", 4, 4, Size(12, 96),
+         {{6, 4, kGreen}, {6, 14, kGreen}, {6, 91, kGreen}, {1, 4, kRed}, {10, 91, kRed}, {6, 3, kRed}}},
+        {"1-texel slices, 22 times both ways", 1, 1, Size(24, 24),
+         {{1, 1, kGreen}, {12, 12, kGreen}, {22, 22, kGreen}, {1, 22, kGreen}, {0, 1, kRed}, {22, 0, kRed},
+          {23, 12, kRed}, {0, 0, kBlue}, {23, 23, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RefPtr<Texture2D> tex = ninePatch(c.cap, c.mid, false);
+        int n = c.cap * 2 + c.mid;
+        Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(tex.get(), Rect(0, 0, n, n)),
+                                                              Rect(c.cap, c.cap, c.mid, c.mid));
+        ASSERT_NE(s, nullptr);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setContentSize(c.content);
+        Image* img = zt::drawNodes({s}, static_cast<int>(c.content.width), static_cast<int>(c.content.height));
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, p.x, p.y), p.color, 1)) << "at " << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(DrawingNodesTest, DrawNodePrimitivesWithTheNodeOpacity) {

@@ -5,6 +5,7 @@
 
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
 #include "tests/support/SceneFixture.h"
 
@@ -25,6 +26,9 @@ protected:
         };
         l->onTouchMoved = [this, name](ze::Touch* t, ze::Event*) { log.push_back(name + " moved " + std::to_string(t->getId())); };
         l->onTouchEnded = [this, name](ze::Touch* t, ze::Event*) { log.push_back(name + " ended " + std::to_string(t->getId())); };
+        l->onTouchCancelled = [this, name](ze::Touch* t, ze::Event*) {
+            log.push_back(name + " cancelled " + std::to_string(t->getId()));
+        };
         return l;
     }
     ze::EventListenerTouchAllAtOnce* allAtOnce(const std::string& name) {
@@ -39,6 +43,7 @@ protected:
         l->onTouchesBegan = logList("began");
         l->onTouchesMoved = logList("moved");
         l->onTouchesEnded = logList("ended");
+        l->onTouchesCancelled = logList("cancelled");
         return l;
     }
     ze::Node* nodeAt(ze::Node* parent, int z, float globalZ = 0) {
@@ -173,6 +178,43 @@ TEST_F(EventDispatcherTest, TouchLocationsAreWorldPointsAndUnknownIdsAreIgnored)
     EXPECT_NEAR(seen.x, 169.5f, 1e-3);
     EXPECT_NEAR(seen.y, 768.0f, 1e-3);
     EXPECT_EQ(d()->activeTouchCount(), 1u);
+}
+
+// Input is dropped while a transition runs, but the dispatcher still follows
+// which fingers are down: a touch taken before the transition is cancelled for
+// its listeners when it lifts during it, one that begins during it reaches
+// nobody for its whole life, and the ids are free again afterwards.
+TEST_F(EventDispatcherTest, TouchesAcrossATransitionAreTrackedButNotDelivered) {
+    d()->addEventListenerWithFixedPriority(oneByOne("fixed", true, false), 1);  // outlives the scene change
+    d()->addEventListenerWithFixedPriority(allAtOnce("all"), 2);
+    down(0, 5, 5);
+    down(2, 5, 5);
+    step();
+    log.clear();
+
+    ze::RefPtr<ze::Scene> next = ze::Scene::create();
+    director()->replaceScene(ze::TransitionFade::create(1.0f, next.get()));
+    step();
+    ASSERT_TRUE(director()->isInTransition());
+    up(0, 6, 6);      // lifted during the transition
+    move(2, 7, 7);    // still down afterwards
+    down(1, 5, 5);    // put down during the transition
+    move(1, 8, 8);
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"fixed cancelled 0", "all cancelled 0"}));
+    EXPECT_EQ(d()->activeTouchCount(), 2u);
+    step(60);
+    ASSERT_EQ(director()->getRunningScene(), next.get());
+    log.clear();
+
+    up(1, 8, 8);  // began unseen: its end is not delivered either
+    up(2, 9, 9);  // began before: ends for the listeners that took it
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"fixed ended 2", "all ended 2"}));
+    EXPECT_EQ(d()->activeTouchCount(), 0u);
+    log.clear();
+    tap(1, 1);  // id 0 is free again: a new touch, not the end of the old one
+    EXPECT_EQ(log, (std::vector<std::string>{"fixed began 0", "all began 0", "fixed ended 0", "all ended 0"}));
 }
 
 TEST_F(EventDispatcherTest, KeysReachEveryListenerFrontMostFirst) {
