@@ -1,7 +1,8 @@
 // The document keyframe timeline on a 60-frame fixture: values of every frame
 // kind, event order and last-frame calls over ranges and step patterns, held
 // and tweened segments, easing numbers, clones, and callbacks that change the
-// play.
+// play; and on one whose timelines start late: first key frames reached after
+// the play's start, and loop passes that each begin at their start frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
