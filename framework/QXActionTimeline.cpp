@@ -9,7 +9,7 @@
 #include "engine/data/FileUtils.h"
 #include "framework/QXBase.h"
 #include "framework/QXLayerJson.h"
-#include "framework/QXLayerJson2x.h"
+#include "framework/QXLayerJsonParse.h"
 #include "framework/QXLog.h"
 
 namespace {
@@ -145,7 +145,7 @@ ze::TimelineFrame* QXActionTimeline::readVisibleFrame(const ze::JsonValue& objec
 
 ze::TimelineFrame* QXActionTimeline::readPositionFrame(const ze::JsonValue& object) {
     ze::PositionFrame* frame = ze::PositionFrame::create();
-    if (frame) frame->setPosition(QXLayerJson2x::parseJsonPosition(object));
+    if (frame) frame->setPosition(QXLayerJsonParse::parseJsonPosition(object));
     return frame;
 }
 
@@ -153,22 +153,22 @@ ze::TimelineFrame* QXActionTimeline::readScaleFrame(const ze::JsonValue& object)
     // Unlike a node's "Scale", a missing value here reads as 0.
     ze::ScaleFrame* frame = ze::ScaleFrame::create();
     if (!frame) return nullptr;
-    frame->setScaleX(QXLayerJson2x::Json_getFloatRound2(object, "X", 0));
-    frame->setScaleY(QXLayerJson2x::Json_getFloatRound2(object, "Y", 0));
+    frame->setScaleX(QXLayerJsonParse::Json_getFloatRound2(object, "X", 0));
+    frame->setScaleY(QXLayerJsonParse::Json_getFloatRound2(object, "Y", 0));
     return frame;
 }
 
 ze::TimelineFrame* QXActionTimeline::readRotationSkewFrame(const ze::JsonValue& object) {
     ze::RotationSkewFrame* frame = ze::RotationSkewFrame::create();
     if (!frame) return nullptr;
-    frame->setSkewX(QXLayerJson2x::Json_getFloatRound2(object, "X", 0));
-    frame->setSkewY(QXLayerJson2x::Json_getFloatRound2(object, "Y", 0));
+    frame->setSkewX(QXLayerJsonParse::Json_getFloatRound2(object, "X", 0));
+    frame->setSkewY(QXLayerJsonParse::Json_getFloatRound2(object, "Y", 0));
     return frame;
 }
 
 ze::TimelineFrame* QXActionTimeline::readColorFrame(const ze::JsonValue& object) {
     ze::ColorFrame* frame = ze::ColorFrame::create();
-    if (frame) frame->setColor(QXLayerJson2x::parseJsonColor(object.member("Color")));
+    if (frame) frame->setColor(QXLayerJsonParse::parseJsonColor(object.member("Color")));
     return frame;
 }
 
@@ -201,7 +201,7 @@ ze::TimelineFrame* QXActionTimeline::readAlphaFrame(const ze::JsonValue& object)
 
 ze::TimelineFrame* QXActionTimeline::readAnchorPointFrame(const ze::JsonValue& object) {
     ze::AnchorPointFrame* frame = ze::AnchorPointFrame::create();
-    if (frame) frame->setAnchorPoint(QXLayerJson2x::parseJsonPosition(object));
+    if (frame) frame->setAnchorPoint(QXLayerJsonParse::parseJsonPosition(object));
     return frame;
 }
 

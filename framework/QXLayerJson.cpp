@@ -1,11 +1,10 @@
-// QXLayerJson: file access, the choice of layout, the node factory and the
-// registry of named sub-nodes.
+// QXLayerJson: reading a document file, the choice of layout, the node factory
+// and the registry of named sub-nodes.
 #include "framework/QXLayerJson.h"
 
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/data/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TMXTiledMap.h"
@@ -22,14 +21,6 @@ namespace {
 
 // The files being read on this thread, outermost first.
 thread_local std::vector<std::string> t_readingDocuments;
-// How deep the node trees being read on this thread are.
-thread_local int t_nodeDepth = 0;
-thread_local bool t_depthLogged = false;
-
-std::string documentKey(const std::string& path) {
-    std::string full = ze::FileUtils::getInstance()->fullPathForFilename(path);
-    return full.empty() ? path : full;
-}
 
 } // namespace
 
@@ -54,26 +45,7 @@ QXLayerJson::ReadingScope::~ReadingScope() {
     if (pushed_ && !t_readingDocuments.empty()) t_readingDocuments.pop_back();
 }
 
-QXLayerJson::NodeDepthScope::NodeDepthScope() {
-    if (t_nodeDepth == 0) t_depthLogged = false;
-    ++t_nodeDepth;
-    tooDeep_ = t_nodeDepth > kMaxNodeDepth;
-    if (tooDeep_ && !t_depthLogged) {
-        t_depthLogged = true;
-        qxLog("QXLayerJson", "nodes nested too deeply, skipped");
-    }
-}
-
-QXLayerJson::NodeDepthScope::~NodeDepthScope() { --t_nodeDepth; }
-
-// --- Files and JSON -----------------------------------------------------------------------
-
-std::string QXLayerJson::readJsonFileData(const std::string& path) {
-    ze::FileUtils* files = ze::FileUtils::getInstance();
-    std::string full = files->fullPathForFilename(path);
-    if (full.empty()) return std::string();
-    return files->getDataFromFile(full);
-}
+// --- Reading files and the choice of layout ---------------------------------------------------
 
 bool QXLayerJson::initFromJsonFile(const std::string& path) {
     ReadingScope scope(path);
@@ -101,19 +73,6 @@ void QXLayerJson::lowerVerticalListItems(ze::Node* node, JsonNodeType type) {
 void QXLayerJson::logCreateFailure(const char* where, const std::string& path) {
     qxLog(where, "cannot build the document " + path);
 }
-
-std::unique_ptr<ze::JsonDocument> QXLayerJson::readJsonFromFile(const std::string& path) {
-    std::string data = readJsonFileData(path);
-    if (data.empty()) {
-        qxLog("readJsonFromFile", "cannot read " + path);
-        return nullptr;
-    }
-    auto document = ze::JsonDocument::parse(data, nullptr, path.c_str());
-    if (!document) qxLog("readJsonFromFile", "not valid JSON: " + path);
-    return document;
-}
-
-bool QXLayerJson::isJson1x(const ze::JsonValue& root) { return root.hasMember("widgetTree"); }
 
 QXLayerJson* QXLayerJson::create(const std::string& path) {
     ReadingScope scope(path);

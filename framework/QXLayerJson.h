@@ -19,9 +19,13 @@
 // A document that nests itself (directly or through other documents) is
 // refused where the cycle closes: that nested document stays empty, with a log
 // line. Render thread only, apart from the static file and JSON helpers.
+//
+// The file and JSON helpers, the node kinds, the value readers and the depth
+// guard are the family's shared parsing (QXLayerJsonParse), a base of this
+// class so that scene code and the readers reach them under the documents'
+// names (QXLayerJson::readJsonFromFile, QXLayerJson2x::parseJsonPosition).
 
 #include <functional>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "engine/base/Ref.h"
 #include "engine/data/Json.h"
 #include "framework/QXLayer.h"
+#include "framework/QXLayerJsonParse.h"
 
 namespace ze {
 class Label;
@@ -43,24 +48,6 @@ class QXSkeletonAnimation;
 class QXSprite;
 class QXSpriteImageView;
 
-// The kind of a scene-document node. Both layouts map their type names onto it.
-enum class JsonNodeType {
-    Unknown = 0,
-    Layer = 1,
-    Sprite = 2,
-    Button = 3,
-    Label = 4,
-    Skeleton = 5,
-    BMFontLabel = 6,
-    ScrollView = 7,
-    ListView = 8,
-    PageView = 9,
-    ImageView = 10,
-    Particle = 11,
-    LayerJson = 12,
-    TileMap = 13,
-};
-
 // The action tag of every play of a document timeline.
 constexpr int QX_TAG_JSON_TIMELINE = 32019;
 // The tag of a layer's background (colour layer or image) in its protected node.
@@ -70,30 +57,12 @@ constexpr int QX_TAG_JSON_BACKGROUND = 32020;
 // before it plays: the place to set frame-event and last-frame callbacks.
 using QXTimelineStartCallback = std::function<void(QXActionTimeline*)>;
 
-class QXLayerJson : public QXLayer {
+class QXLayerJson : public QXLayer, public QXLayerJsonParse {
 public:
-    // ===== Files and JSON (static; any thread) ==========================================
-
     // Reads the file: a root with "widgetTree" makes a layout-1 document, any
     // other root a layout-2 document. Null (with a log line) when the file is
     // missing, does not parse or cannot be read as a document.
     static QXLayerJson* create(const std::string& path);
-    // The whole file, found through the file utilities (search paths apply);
-    // empty when missing.
-    static std::string readJsonFileData(const std::string& path);
-    // The parsed file, or null (with a log line) when missing or not JSON.
-    static std::unique_ptr<ze::JsonDocument> readJsonFromFile(const std::string& path);
-    // Releases a parsed file.
-    static void disposeJson(std::unique_ptr<ze::JsonDocument>& root) { root.reset(); }
-    // The root has a member "widgetTree" (compared without regard to case).
-    static bool isJson1x(const ze::JsonValue& root);
-    // The index-th element of an array or member value of an object; refers to
-    // nothing past the end.
-    static ze::JsonValue Json_getItemAt(const ze::JsonValue& array, int index) { return array.at(index); }
-    // The default when the member is absent, else whether it is the literal true.
-    static bool Json_getBool(const ze::JsonValue& object, const char* key, bool defaultValue) {
-        return object.getBool(key, defaultValue);
-    }
 
     // ===== Reading (overridden by the readers) ===========================================
 
@@ -186,11 +155,6 @@ public:
 
     const std::string& getJsonFileName() const { return jsonFileName_; }
 
-    // Nodes nested deeper than this (counted across nested documents) are
-    // skipped with their subtrees, with a log line: no editor writes such
-    // trees, and reading them would exhaust the stack.
-    static constexpr int kMaxNodeDepth = 256;
-
     QXLayerJson();
     ~QXLayerJson() override;
 
@@ -232,20 +196,6 @@ protected:
     private:
         bool refused_ = false;
         bool pushed_ = false;
-    };
-
-    // While alive, one level deeper in the node trees being read on this
-    // thread; tooDeep() past kMaxNodeDepth (logged once per document tree).
-    class NodeDepthScope {
-    public:
-        NodeDepthScope();
-        ~NodeDepthScope();
-        NodeDepthScope(const NodeDepthScope&) = delete;
-        NodeDepthScope& operator=(const NodeDepthScope&) = delete;
-        bool tooDeep() const { return tooDeep_; }
-
-    private:
-        bool tooDeep_ = false;
     };
 
 private:

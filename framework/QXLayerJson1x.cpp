@@ -171,31 +171,6 @@ ze::Node* QXLayerJson1x::createJsonNodeByType(const std::string& name, JsonNodeT
 
 // --- Reading widgets --------------------------------------------------------------------------------
 
-JsonNodeType QXLayerJson1x::getJsonNodeType(const ze::JsonValue& object) {
-    const char* classname = object.getString("classname", nullptr);
-    if (!classname) classname = object.member("options").getString("classname", nullptr);
-    if (!classname) return JsonNodeType::Unknown;
-    struct Entry {
-        const char* name;
-        JsonNodeType type;
-    };
-    static const Entry kTypes[] = {
-        {"Panel", JsonNodeType::Layer},           {"ImageView", JsonNodeType::Sprite},
-        {"Button", JsonNodeType::Button},         {"Label", JsonNodeType::Label},
-        {"KVSpineView", JsonNodeType::Skeleton},  {"LabelBMFont", JsonNodeType::BMFontLabel},
-        {"ScrollView", JsonNodeType::ScrollView}, {"ListView", JsonNodeType::ListView},
-        {"PageView", JsonNodeType::PageView},
-    };
-    const std::string kind(classname);
-    for (const Entry& e : kTypes)
-        if (kind == e.name) return e.type;
-    return JsonNodeType::Unknown;
-}
-
-std::string QXLayerJson1x::getJsonOptionsPath(const ze::JsonValue& options, const char* key) {
-    return options.member(key).getString("path", "");
-}
-
 ze::Node* QXLayerJson1x::createAndReadJsonNode(const ze::JsonValue& widget) {
     const JsonNodeType type = getJsonNodeType(widget);
     if (type == JsonNodeType::Unknown) return nullptr;
@@ -505,52 +480,10 @@ bool QXLayerJson1x::isAnimationPlaying(const std::string& name) const {
 // --- Preload scan ---------------------------------------------------------------------------------------
 
 void QXLayerJson1x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root) {
-    ze::JsonValue sheets = root.member("textures");
-    ze::JsonValue images = root.member("texturesPng");
-    const bool sheetMode = sheets.size() > 0 && sheets.size() == images.size();
-    if (sheetMode) {
-        const std::string folder = QXUtils::getFilePath(info->owner ? info->owner->documentPath : std::string());
-        for (int i = 0; i < images.size(); ++i) info->addImage(folder + images.at(i).asString(""));
-    }
-    parseJsonPreloadNode(root.member("widgetTree"), info, sheetMode);
+    QXLayerJsonPreload::scanLayout1Root(info, root);
 }
 
 void QXLayerJson1x::parseJsonPreloadNode(const ze::JsonValue& widget, PreloadJsonResourceInfo* info,
                                          bool spriteFrameMode) {
-    NodeDepthScope depth;
-    if (depth.tooDeep()) return;
-    ze::JsonValue options = widget.member("options");
-    switch (getJsonNodeType(widget)) {
-    case JsonNodeType::Sprite:
-        if (!spriteFrameMode) info->addImage(getJsonOptionsPath(options, "fileNameData"));
-        break;
-    case JsonNodeType::BMFontLabel:
-        if (!spriteFrameMode)
-            info->addImage(QXUtils::replace(getJsonOptionsPath(options, "fileNameData").c_str(), ".fnt", ".png"));
-        break;
-    case JsonNodeType::Button:
-        if (!spriteFrameMode) {
-            info->addImage(getJsonOptionsPath(options, "normalData"));
-            info->addImage(getJsonOptionsPath(options, "pressedData"));
-            info->addImage(getJsonOptionsPath(options, "disabledData"));
-        }
-        break;
-    case JsonNodeType::Skeleton: {
-        const char* custom = options.getString("customProperty", nullptr);
-        if (!custom || !*custom) break;
-        auto property = ze::JsonDocument::parse(custom, nullptr, "customProperty");
-        if (!property) break;
-        const std::string jsonFile = property->root().getString("JsonFile", "");
-        const std::string atlasFile = property->root().getString("AtlasFile", "");
-        if (!jsonFile.empty() && !atlasFile.empty()) {
-            QXLayerJsonPreload::parseAtlasFile(atlasFile, info);
-            info->skeletons.emplace(jsonFile, atlasFile);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    ze::JsonValue children = widget.member("children");
-    for (int i = 0; i < children.size(); ++i) parseJsonPreloadNode(children.at(i), info, spriteFrameMode);
+    QXLayerJsonPreload::scanLayout1Widget(widget, info, spriteFrameMode);
 }

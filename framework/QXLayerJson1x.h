@@ -69,10 +69,9 @@ public:
     ze::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& firstFile,
                                    const std::string& secondFile, bool horizontal) override;
 
-    // The kind of a widget's (or its options') "classname".
-    static JsonNodeType getJsonNodeType(const ze::JsonValue& object);
-    // options.key."path", or empty.
-    static std::string getJsonOptionsPath(const ze::JsonValue& options, const char* key);
+    // The kind of a widget's (or its options') "classname". The option paths
+    // (getJsonOptionsPath) are QXLayerJsonParse's.
+    static JsonNodeType getJsonNodeType(const ze::JsonValue& object) { return getLayout1NodeType(object); }
 
     ze::Node* createAndReadJsonNode(const ze::JsonValue& widget);
     ze::Node* readJsonNode(const ze::JsonValue& widget, ze::Node* node);
@@ -100,8 +99,10 @@ public:
     bool isSpriteFrameMode() const { return spriteFrameMode_; }
 
     // ===== Preload scan (any thread: the preloader's workers) =================================
-    // Sprite-sheet images (sheet mode adds no other images), then the widget
-    // tree: image views, bitmap-font pages, button images, skeletons.
+    // The preloader's scan of this layout (QXLayerJsonPreload::scanLayout1Root
+    // and scanLayout1Widget). Sprite-sheet images (sheet mode adds no other
+    // images), then the widget tree: image views, bitmap-font pages, button
+    // images, skeletons.
     static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
     static void parseJsonPreloadNode(const ze::JsonValue& widget, PreloadJsonResourceInfo* info,
                                      bool spriteFrameMode);

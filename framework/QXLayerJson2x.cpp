@@ -2,7 +2,6 @@
 // timeline.
 #include "framework/QXLayerJson2x.h"
 
-#include <cmath>
 #include <new>
 
 #include "engine/base/Log.h"
@@ -78,38 +77,7 @@ bool QXLayerJson2x::initFromJson(const ze::JsonValue& root, const std::string& p
     return true;
 }
 
-// --- Node kinds and the factory --------------------------------------------------------------
-
-JsonNodeType QXLayerJson2x::getJsonNodeType(const ze::JsonValue& object) {
-    const char* ctype = object.getString("ctype", nullptr);
-    if (!ctype) return JsonNodeType::Unknown;
-    struct Entry {
-        const char* name;
-        JsonNodeType type;
-    };
-    static const Entry kTypes[] = {
-        {"PanelObjectData", JsonNodeType::Layer},
-        {"LayerObjectData", JsonNodeType::Layer},
-        {"SingleNodeObjectData", JsonNodeType::Layer},
-        {"SpriteObjectData", JsonNodeType::Sprite},
-        {"KVSpriteObjectData", JsonNodeType::Sprite},
-        {"ButtonObjectData", JsonNodeType::Button},
-        {"TextObjectData", JsonNodeType::Label},
-        {"KVSpineObjectData", JsonNodeType::Skeleton},
-        {"TextBMFontObjectData", JsonNodeType::BMFontLabel},
-        {"ScrollViewObjectData", JsonNodeType::ScrollView},
-        {"ListViewObjectData", JsonNodeType::ListView},
-        {"PageViewObjectData", JsonNodeType::PageView},
-        {"ImageViewObjectData", JsonNodeType::ImageView},
-        {"ParticleObjectData", JsonNodeType::Particle},
-        {"ProjectNodeObjectData", JsonNodeType::LayerJson},
-        {"GameMapObjectData", JsonNodeType::TileMap},
-    };
-    const std::string kind(ctype);
-    for (const Entry& e : kTypes)
-        if (kind == e.name) return e.type;
-    return JsonNodeType::Unknown;
-}
+// --- The node factory ------------------------------------------------------------------------
 
 ze::Node* QXLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeType type,
                                               const std::string& firstFile, const std::string& secondFile,
@@ -513,58 +481,6 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLayerJson(const ze::JsonValue& objec
     return node;
 }
 
-// --- Value readers ------------------------------------------------------------------------------
-
-float QXLayerJson2x::Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue) {
-    ze::JsonValue value = object.member(key);
-    if (!value.isNumber()) return defaultValue;
-    const float hundredths = value.asFloat(defaultValue) * 100.0f;
-    return std::trunc(hundredths) / 100.0f;
-}
-
-ze::Vec2 QXLayerJson2x::parseJsonPosition(const ze::JsonValue& object) {
-    return ze::Vec2(Json_getFloatRound2(object, "X", 0), Json_getFloatRound2(object, "Y", 0));
-}
-
-ze::Size QXLayerJson2x::parseJsonSize(const ze::JsonValue& object, bool* present) {
-    if (present) *present = object.isObject();
-    return ze::Size(Json_getFloatRound2(object, "X", 0), Json_getFloatRound2(object, "Y", 0));
-}
-
-ze::Vec2 QXLayerJson2x::parseJsonScale(const ze::JsonValue& object) {
-    return ze::Vec2(Json_getFloatRound2(object, "ScaleX", 1), Json_getFloatRound2(object, "ScaleY", 1));
-}
-
-ze::Vec2 QXLayerJson2x::parseJsonAnchorPoint(const ze::JsonValue& object) {
-    return ze::Vec2(Json_getFloatRound2(object, "ScaleX", 0), Json_getFloatRound2(object, "ScaleY", 0));
-}
-
-ze::Color3B QXLayerJson2x::parseJsonColor(const ze::JsonValue& object) {
-    return ze::Color3B(byteOf(object.getInt("R", 255)), byteOf(object.getInt("G", 255)),
-                       byteOf(object.getInt("B", 255)));
-}
-
-std::string QXLayerJson2x::parseJsonFilePath(const ze::JsonValue& object) { return object.getString("Path", ""); }
-
-ze::BlendFunc QXLayerJson2x::parseJsonBlendFunc(const ze::JsonValue& object) {
-    ze::BlendFunc blend;
-    blend.src = static_cast<uint32_t>(object.getInt("Src", 1));
-    blend.dst = static_cast<uint32_t>(object.getInt("Dst", 771));
-    return blend;
-}
-
-int QXLayerJson2x::parseJsonTextHAlignment(const ze::JsonValue& object) {
-    const char* value = object.getString("HorizontalAlignmentType", nullptr);
-    if (!value) return 0;
-    return std::string(value) == "HT_Center" ? 1 : 2;
-}
-
-int QXLayerJson2x::parseJsonTextVAlignment(const ze::JsonValue& object) {
-    const char* value = object.getString("VerticalAlignmentType", nullptr);
-    if (!value) return 0;
-    return std::string(value) == "VT_Center" ? 1 : 2;
-}
-
 // --- Animations ---------------------------------------------------------------------------------
 
 QXActionTimeline* QXLayerJson2x::getActionTimeline() { return timeline_.get(); }
@@ -637,63 +553,18 @@ QXActionTimeline* QXLayerJson2x::playAnimationRelative(ze::Node* node, const std
 // --- Preload scan -------------------------------------------------------------------------------
 
 void QXLayerJson2x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root) {
-    ze::JsonValue body = root.member("Content").member("Content");
-    parseJsonPreloadNode(body.member("ObjectData"), info);
-    parseJsonPreloadNodeAnimations(body.member("Animation").member("Timelines"), info);
+    QXLayerJsonPreload::scanLayout2Root(info, root);
+}
+
+void QXLayerJson2x::parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info) {
+    QXLayerJsonPreload::scanLayout2Node(object, info);
+}
+
+void QXLayerJson2x::parseJsonPreloadNodeAnimations(const ze::JsonValue& timelines, PreloadJsonResourceInfo* info) {
+    QXLayerJsonPreload::scanLayout2Timelines(timelines, info);
 }
 
 void QXLayerJson2x::parseJsonPreloadNodeFilePath(const ze::JsonValue& object, const char* key,
                                                  PreloadJsonResourceInfo* info) {
-    info->addImage(parseJsonFilePath(object.member(key)));
-}
-
-void QXLayerJson2x::parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info) {
-    NodeDepthScope depth;
-    if (depth.tooDeep()) return;
-    const JsonNodeType type = getJsonNodeType(object);
-    if ((type == JsonNodeType::Sprite || type == JsonNodeType::Skeleton) &&
-        (object.getBool("EditorOnly", false) || object.getBool("LayoutOnly", false)))
-        return;
-    switch (type) {
-    case JsonNodeType::Layer:
-    case JsonNodeType::Sprite:
-    case JsonNodeType::ImageView:
-        parseJsonPreloadNodeFilePath(object, "FileData", info);
-        break;
-    case JsonNodeType::Button:
-        parseJsonPreloadNodeFilePath(object, "NormalFileData", info);
-        parseJsonPreloadNodeFilePath(object, "PressedFileData", info);
-        parseJsonPreloadNodeFilePath(object, "DisabledFileData", info);
-        break;
-    case JsonNodeType::Skeleton: {
-        const std::string file = parseJsonFilePath(object.member("JsonFile"));
-        if (!file.empty()) {
-            const std::string atlas = QXUtils::replace(file.c_str(), ".json", ".atlas");
-            QXLayerJsonPreload::parseAtlasFile(atlas, info);
-            info->skeletons.emplace(file, atlas);
-        }
-        break;
-    }
-    case JsonNodeType::BMFontLabel:
-        info->addImage(QXUtils::replace(parseJsonFilePath(object.member("LabelBMFontFile_CNB")).c_str(), ".fnt", ".png"));
-        break;
-    case JsonNodeType::LayerJson: {
-        const std::string file = parseJsonFilePath(object.member("FileData"));
-        if (!file.empty()) info->nestedDocuments.insert(file);
-        break;
-    }
-    default:
-        break;
-    }
-    ze::JsonValue children = object.member("Children");
-    for (int i = 0; i < children.size(); ++i) parseJsonPreloadNode(children.at(i), info);
-}
-
-void QXLayerJson2x::parseJsonPreloadNodeAnimations(const ze::JsonValue& timelines, PreloadJsonResourceInfo* info) {
-    for (int i = 0; i < timelines.size(); ++i) {
-        ze::JsonValue timeline = timelines.at(i);
-        if (std::string(timeline.getString("Property", "")) != "FileData") continue;
-        ze::JsonValue frames = timeline.member("Frames");
-        for (int k = 0; k < frames.size(); ++k) parseJsonPreloadNodeFilePath(frames.at(k), "TextureFile", info);
-    }
+    QXLayerJsonPreload::scanLayout2FilePath(object, key, info);
 }

@@ -20,7 +20,6 @@
 #include <set>
 #include <string>
 
-#include "engine/base/Math.h"
 #include "framework/QXLayerJson.h"
 
 struct PreloadJsonResourceInfo;
@@ -39,7 +38,7 @@ public:
                                    const std::string& secondFile, bool horizontal) override;
 
     // The kind of a node object's "ctype".
-    static JsonNodeType getJsonNodeType(const ze::JsonValue& object);
+    static JsonNodeType getJsonNodeType(const ze::JsonValue& object) { return getLayout2NodeType(object); }
     ze::Node* createAndReadJsonNode(const ze::JsonValue& object, JsonNodeType& type);
     ze::Node* readJsonNode(const ze::JsonValue& object, ze::Node* node);
     ze::Node* readJsonNodeOptions(const ze::JsonValue& object, ze::Node* node, JsonNodeType& type);
@@ -61,22 +60,9 @@ public:
     virtual ze::Node* readJsonNodeOptionsTMXTiledMap(const ze::JsonValue& object, const std::string& name);
     virtual ze::Node* readJsonNodeOptionsLayerJson(const ze::JsonValue& object, ze::Node* node);
 
-    // ===== Value readers =================================================================
-    // Truncated toward zero to hundredths: the number times 100 in single
-    // precision, cut toward zero, divided by 100.
-    static float Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue);
-    static ze::Vec2 parseJsonPosition(const ze::JsonValue& object);
-    // present tells whether the object exists.
-    static ze::Size parseJsonSize(const ze::JsonValue& object, bool* present = nullptr);
-    static ze::Vec2 parseJsonScale(const ze::JsonValue& object);
-    static ze::Vec2 parseJsonAnchorPoint(const ze::JsonValue& object);
-    static ze::Color3B parseJsonColor(const ze::JsonValue& object);
-    // The "Path" of a file reference; empty when none.
-    static std::string parseJsonFilePath(const ze::JsonValue& object);
-    static ze::BlendFunc parseJsonBlendFunc(const ze::JsonValue& object);
-    // 0 left, 1 centre, 2 right; 0 top, 1 centre, 2 bottom.
-    static int parseJsonTextHAlignment(const ze::JsonValue& object);
-    static int parseJsonTextVAlignment(const ze::JsonValue& object);
+    // The value readers (Json_getFloatRound2, parseJsonPosition, parseJsonSize,
+    // parseJsonScale, parseJsonAnchorPoint, parseJsonColor, parseJsonFilePath,
+    // parseJsonBlendFunc and the text alignments) are QXLayerJsonParse's.
 
     // ===== Animations ====================================================================
     QXActionTimeline* playAllAnimation(bool stopFirst = true, bool loop = false, ze::Node* target = nullptr,
@@ -96,7 +82,9 @@ public:
     QXActionTimeline* getActionTimeline() override;
 
     // ===== Preload scan (any thread: the preloader's workers) =================================
-    // Lists the images, skeletons and nested documents of a parsed document.
+    // The preloader's scan of this layout (QXLayerJsonPreload::scanLayout2Root
+    // and its parts). Lists the images, skeletons and nested documents of a
+    // parsed document.
     static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
     static void parseJsonPreloadNode(const ze::JsonValue& object, PreloadJsonResourceInfo* info);
     // The "TextureFile" images of the "FileData" timelines.

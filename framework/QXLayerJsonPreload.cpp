@@ -1,33 +1,19 @@
 // QXLayerJsonPreload: the request and result queues, the worker loop, the
-// document scans' helpers and the render-thread steps.
+// atlas scan and the render-thread steps (the document scans are in
+// QXLayerJsonPreloadScan.cpp).
 #include "framework/QXLayerJsonPreload.h"
 
 #include <algorithm>
 
 #include "engine/anim/Atlas.h"
-#include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"
-#include "framework/QXLayerJson.h"
-#include "framework/QXLayerJson1x.h"
-#include "framework/QXLayerJson2x.h"
+#include "framework/QXLayerJsonParse.h"
+#include "framework/QXLog.h"
 #include "framework/QXSkeletonDataCache.h"
 #include "framework/QXUtils.h"
-
-namespace {
-
-void logPreload(const char* where, const std::string& what) {
-    ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", where, what.c_str());
-}
-
-std::string documentKey(const std::string& path) {
-    std::string full = ze::FileUtils::getInstance()->fullPathForFilename(path);
-    return full.empty() ? path : full;
-}
-
-} // namespace
 
 void PreloadJsonResourceInfo::addImage(const std::string& path) {
     // A path already listed was tested. A found file's resolution is kept by
@@ -154,13 +140,13 @@ void QXLayerJsonPreload::workerMain() {
 }
 
 void QXLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {
-    std::unique_ptr<ze::JsonDocument> json = QXLayerJson::readJsonFromFile(info->owner->documentPath);
+    std::unique_ptr<ze::JsonDocument> json = QXLayerJsonParse::readJsonFromFile(info->owner->documentPath);
     if (!json) return;
     ze::JsonValue root = json->root();
-    if (QXLayerJson::isJson1x(root))
-        QXLayerJson1x::parseJsonPreloadRoot(info, root);
+    if (QXLayerJsonParse::isJson1x(root))
+        scanLayout1Root(info, root);
     else
-        QXLayerJson2x::parseJsonPreloadRoot(info, root);
+        scanLayout2Root(info, root);
 }
 
 void QXLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* info) {
@@ -192,10 +178,10 @@ void QXLayerJsonPreload::queueNestedDocuments(PreloadJsonResourceInfo* info) {
     std::vector<std::string> chain = info->owner->nestedIn;
     chain.push_back(info->owner->documentPath);
     std::vector<std::string> chainKeys;
-    for (const std::string& path : chain) chainKeys.push_back(documentKey(path));
+    for (const std::string& path : chain) chainKeys.push_back(QXLayerJsonParse::documentKey(path));
     for (const std::string& path : info->nestedDocuments) {
-        if (std::find(chainKeys.begin(), chainKeys.end(), documentKey(path)) != chainKeys.end()) {
-            logPreload("QXLayerJsonPreload", "document nests itself, refused: " + path);
+        if (std::find(chainKeys.begin(), chainKeys.end(), QXLayerJsonParse::documentKey(path)) != chainKeys.end()) {
+            qxLog("QXLayerJsonPreload", "document nests itself, refused: " + path);
             continue;
         }
         ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, nullptr);

@@ -126,6 +126,20 @@ public:
     // line; a last line without a line break is not looked at). Always true.
     static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* info);
 
+    // The scan of a layout-1 document: its sprite-sheet images (sheet mode
+    // adds no other images), then the widget tree: image views, bitmap-font
+    // pages, button images, skeletons (atlas pages and the pair).
+    static void scanLayout1Root(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
+    static void scanLayout1Widget(const ze::JsonValue& widget, PreloadJsonResourceInfo* info, bool spriteFrameMode);
+    // The scan of a layout-2 document: the node tree ("ObjectData") with its
+    // images, skeletons and nested documents, then the "TextureFile" images of
+    // the "FileData" timelines.
+    static void scanLayout2Root(PreloadJsonResourceInfo* info, const ze::JsonValue& root);
+    static void scanLayout2Node(const ze::JsonValue& object, PreloadJsonResourceInfo* info);
+    static void scanLayout2Timelines(const ze::JsonValue& timelines, PreloadJsonResourceInfo* info);
+    // The image of a file reference member, when the file exists.
+    static void scanLayout2FilePath(const ze::JsonValue& object, const char* key, PreloadJsonResourceInfo* info);
+
     // ===== Render thread =====================================================================
     void onCheckPreloadTimer(float dt);
     void onAsyncLoadImageCallback(ze::Texture2D* texture);

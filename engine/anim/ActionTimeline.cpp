@@ -181,21 +181,26 @@ void ActionTimeline::step(float dt) {
     const double advance = static_cast<double>(dt) / kFrameInterval * timeSpeed_;
     const bool newPass = passPending_;
     int previous;
+    int f;
     if (passPending_) {
+        // Every pass shows its start frame on its first step; a later pass
+        // keeps the time its previous pass ran beyond the end, which the next
+        // step adds to.
         passPending_ = false;
-        playhead_ = firstPass_ ? startFrame_ : startFrame_ + carry_ + advance;
+        playhead_ = firstPass_ ? startFrame_ : startFrame_ + carry_;
         firstPass_ = false;
         previous = startFrame_ - 1;  // start counts as passed
+        f = startFrame_;
     } else {
         playhead_ += advance;
         previous = currentFrame_;
-    }
-    // Clamped before the conversion: a playhead far out of range (or NaN, from
-    // extreme speeds) does not convert to an int.
-    const double head = std::floor(static_cast<double>(playhead_) + 1e-4);
-    int f = !(head > startFrame_) ? startFrame_
+        // Clamped before the conversion: a playhead far out of range (or NaN,
+        // from extreme speeds) does not convert to an int.
+        const double head = std::floor(static_cast<double>(playhead_) + 1e-4);
+        f = !(head > startFrame_) ? startFrame_
             : head >= endFrame_   ? std::max(startFrame_, endFrame_)
                                   : static_cast<int>(head);
+    }
     currentFrame_ = f;
     applyValues(f, newPass);
     if (generation != generation_) return;

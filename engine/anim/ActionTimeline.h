@@ -12,10 +12,12 @@
 // in (previous f, f] (the first step of a pass counts start as passed), whether
 // or not its timeline is bound. When f reaches end, the values of end are
 // applied, the events up to end are reported, then the last-frame callback
-// runs: a looping play starts its next pass at start on the following step
-// (start's events fire again; time beyond end carries over), a one-shot play
-// stops playing and is done. If a callback stops, pauses or replays the
-// timeline, the rest of that step is not delivered. Callbacks may start plays.
+// runs: a looping play starts its next pass on the following step, which shows
+// start like the first pass's first step (start's segments are entered and its
+// events fire again; the time the pass ran beyond end is kept in p, so the
+// step after that goes on from start plus that time), a one-shot play stops
+// playing and is done. If a callback stops, pauses or replays the timeline,
+// the rest of that step is not delivered. Callbacks may start plays.
 //
 // Subclasses may replace clone, isDone and startWithTarget; the base start is
 // the plain action start and binds nothing.

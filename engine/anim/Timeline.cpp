@@ -243,20 +243,20 @@ void Timeline::addFrame(TimelineFrame* frame) {
     if (!frame) return;
     frames_.pushBack(frame);
     frame->setTimeline(this);
-    currentKey_ = -1;
+    currentSegment_ = kNoSegment;
 }
 
 void Timeline::insertFrame(TimelineFrame* frame, size_t position) {
     if (!frame) return;
     frames_.insert(position, frame);
     frame->setTimeline(this);
-    currentKey_ = -1;
+    currentSegment_ = kNoSegment;
 }
 
 void Timeline::removeFrame(TimelineFrame* frame) {
     RefPtr<TimelineFrame> keep(frame);
     if (frames_.eraseObject(frame) && frame->getTimeline() == this) frame->setTimeline(nullptr);
-    currentKey_ = -1;
+    currentSegment_ = kNoSegment;
 }
 
 void Timeline::stepToFrame(int f, bool forceEnter) {
@@ -273,8 +273,11 @@ void Timeline::stepToFrame(int f, bool forceEnter) {
     if (lo > 0) k = lo - 1;
     TimelineFrame* frame = frames_[k];
     TimelineFrame* next = k + 1 < n ? frames_[k + 1] : nullptr;
-    bool entered = forceEnter || static_cast<int>(k) != currentKey_;
-    currentKey_ = static_cast<int>(k);
+    // Before the first key frame the playhead is in the lead-in, not in the
+    // first key frame's segment: reaching its index enters it.
+    const int segment = lo == 0 ? kLeadIn : static_cast<int>(k);
+    bool entered = forceEnter || segment != currentSegment_;
+    currentSegment_ = segment;
     if (entered) frame->onEnter(next, f);
     if (frame->isTween() && next && frame->interpolates() && f >= frame->getFrameIndex()) {
         int span = next->getFrameIndex() - frame->getFrameIndex();

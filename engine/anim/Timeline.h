@@ -3,11 +3,14 @@
 //
 // A timeline drives one property of its bound node through key frames in index
 // order. For frame f it takes the last key frame with index <= f, or its first
-// key frame when f lies before it. The key frame's value is applied when the
-// playhead enters its segment; inside a tweened segment (tween on and a next key
-// frame exists) the value k + (next - k) * e((f - k.index) / (next.index -
-// k.index)) is applied at every step, e being the key frame's easing; otherwise
-// the node is left alone until the next segment, so code may move it meanwhile.
+// key frame when f lies before it. The frames before the first key frame form a
+// segment of their own (the first key frame's value holds there), so reaching
+// the first key frame's index enters its segment like any later key frame. A
+// key frame's value is applied when the playhead enters its segment (or the
+// segment before it); inside a tweened segment (tween on and a next key frame
+// exists) the value k + (next - k) * e((f - k.index) / (next.index - k.index))
+// is applied at every step, e being the key frame's easing; otherwise the node
+// is left alone until the next segment, so code may move it meanwhile.
 // Visibility, event, texture, z-order and inner-action frames never interpolate;
 // colour and opacity interpolate per channel, rounded to the nearest integer.
 //
@@ -318,11 +321,16 @@ public:
     void stepToFrame(int f, bool forceEnter);
 
 private:
+    // The segment last entered: a key frame's position in frames_, kLeadIn
+    // for the frames before the first key frame, kNoSegment before any step.
+    static constexpr int kLeadIn = -1;
+    static constexpr int kNoSegment = -2;
+
     int actionTag_ = 0;
     std::string property_;
     RefVector<TimelineFrame> frames_;
     WeakPtr<Node> node_;
-    int currentKey_ = -1;
+    int currentSegment_ = kNoSegment;
 };
 
 } // namespace ze

@@ -1,7 +1,8 @@
 // The document keyframe timeline on a 60-frame fixture: values of every frame
 // kind, event order and last-frame calls over ranges and step patterns, held
 // and tweened segments, easing numbers, clones, and callbacks that change the
-// play.
+// play; and on one whose timelines start late: first key frames reached after
+// the play's start, and loop passes that each begin at their start frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +94,27 @@ ActionTimeline* makeFixture() {
     a->addAnimationInfo({"all", 0, 60});
     return a;
 }
+
+// An inner-action frame that records each entry as (its index, the frame reached).
+struct Recording : InnerActionFrame {
+    std::vector<std::pair<int, int>>* calls = nullptr;
+    void onEnter(TimelineFrame*, int current) override { calls->push_back({getFrameIndex(), current}); }
+    TimelineFrame* clone() const override {
+        auto* f = new Recording();
+        f->autorelease();
+        f->cloneInnerProperty(this);
+        f->calls = calls;
+        return f;
+    }
+    static Recording* add(Timeline* t, int index, std::vector<std::pair<int, int>>* calls) {
+        auto* f = new Recording();
+        f->autorelease();
+        f->calls = calls;
+        f->setFrameIndex(index);
+        t->addFrame(f);
+        return f;
+    }
+};
 
 class TimelineTest : public ::testing::Test {
 protected:
@@ -189,17 +211,18 @@ TEST_F(TimelineTest, EventsAndLastFrameCallsOverRangesAndStepPatterns) {
         {"hit", false, 1, 3, "s0:thirty s0:LAST"},
         {"hit", true, 1, 3, "s0:thirty s0:LAST s1:thirty s1:LAST s2:thirty s2:LAST"},
         {"hit", true, 7, 2, "s0:thirty s0:LAST s1:thirty s1:LAST"},
-        // Passes of 60 frames: 61 steps for the first, 60 for each later one.
-        {"all", true, 1, 122,
+        // Every pass shows frames 0 to 60: 61 steps each.
+        {"all", true, 1, 123,
          "s0:start s5:unbound s10:ten s29:Aniend s30:thirty s59:late s60:end s60:LAST "
-         "s61:start s65:unbound s70:ten s89:Aniend s90:thirty s119:late s120:end s120:LAST s121:start"},
+         "s61:start s66:unbound s71:ten s90:Aniend s91:thirty s120:late s121:end s121:LAST s122:start"},
         {"all", true, 2, 32,
          "s0:start s3:unbound s5:ten s15:Aniend s15:thirty s30:late s30:end s30:LAST "
          "s31:start"},
-        // 7 a step: the 3 frames beyond the end carry into the next pass (0 + 3 + 7 = 10).
-        {"all", true, 7, 14,
+        // 7 a step: the next pass shows 0, then goes on with the 3 frames that
+        // ran beyond the end (0 + 3 + 7 = 10).
+        {"all", true, 7, 15,
          "s0:start s1:unbound s2:ten s5:Aniend s5:thirty s9:late s9:end s9:LAST "
-         "s10:start s10:unbound s10:ten s13:Aniend s13:thirty"},
+         "s10:start s11:unbound s11:ten s14:Aniend s14:thirty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.range) + (c.loop ? " looping, " : ", ") + std::to_string(c.framesPerStep) +
@@ -371,28 +394,13 @@ TEST_F(TimelineTest, CallbacksThatChangeThePlay) {
 }
 
 TEST_F(TimelineTest, InnerActionFramesSeeEveryEntryWithTheFrameReached) {
-    struct Recording : InnerActionFrame {
-        std::vector<std::pair<int, int>>* calls = nullptr;
-        void onEnter(TimelineFrame*, int current) override { calls->push_back({getFrameIndex(), current}); }
-        TimelineFrame* clone() const override {
-            auto* f = new Recording();
-            f->autorelease();
-            f->cloneInnerProperty(this);
-            f->calls = calls;
-            return f;
-        }
-    };
     std::vector<std::pair<int, int>> calls;
     Timeline* inner = timeline(timeline_.get(), 4, "ActionValue");
     for (int index : {0, 10, 20}) {
-        auto* f = new Recording();
-        f->autorelease();
-        f->calls = &calls;
-        f->setFrameIndex(index);
+        Recording* f = Recording::add(inner, index, &calls);
         f->setInnerActionType(InnerActionFrame::InnerActionType::NoLoopAction);
         f->setAnimationName("spin");
         f->setEnterWithName(true);
-        inner->addFrame(f);
     }
     timeline_->bindTag(4, node(0));
     timeline_->play("intro", false);
@@ -405,6 +413,134 @@ TEST_F(TimelineTest, InnerActionFramesSeeEveryEntryWithTheFrameReached) {
     EXPECT_EQ(cloned->getAnimationName(), "spin");
     EXPECT_TRUE(cloned->isEnterWithName());
     EXPECT_EQ(cloned->getInnerActionType(), InnerActionFrame::InnerActionType::NoLoopAction);
+}
+
+namespace {
+
+// A 60-frame timeline whose every timeline starts late: one node (tag 1) with a
+// single key frame of each value kind at 50, an inner-action key frame alone at
+// 50 and an event key frame alone at 50; a second node (tag 2) with one-frame
+// keys at the start of its range: visibility false at 0 and 20, true at 1 and
+// 21, and inner-action frames at 0 and 20.
+class LateKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        timeline_ = ActionTimeline::create();
+        timeline_->setFrameDuration(60);
+        key<VisibleFrame>(timeline(timeline_.get(), 1, "VisibleForFrame"), 50)->setVisible(false);
+        key<PositionFrame>(timeline(timeline_.get(), 1, "Position"), 50)->setPosition(Vec2(50, 5));
+        key<ScaleFrame>(timeline(timeline_.get(), 1, "Scale"), 50)->setScale(3);
+        RotationSkewFrame* skew = key<RotationSkewFrame>(timeline(timeline_.get(), 1, "RotationSkew"), 50);
+        skew->setSkewX(30);
+        skew->setSkewY(60);
+        key<ColorFrame>(timeline(timeline_.get(), 1, "CColor"), 50)->setColor(Color3B(1, 2, 3));
+        key<AlphaFrame>(timeline(timeline_.get(), 1, "Alpha"), 50)->setAlpha(40);
+        key<AnchorPointFrame>(timeline(timeline_.get(), 1, "AnchorPoint"), 50)->setAnchorPoint(Vec2(1, 1));
+        key<ZOrderFrame>(timeline(timeline_.get(), 1, "ZOrder"), 50)->setZOrder(9);
+        Recording::add(timeline(timeline_.get(), 1, "ActionValue"), 50, &calls_);
+        key<EventFrame>(timeline(timeline_.get(), 1, "FrameEvent"), 50)->setEvent("fifty");
+        Timeline* blink = timeline(timeline_.get(), 2, "VisibleForFrame");
+        for (int start : {0, 20}) {
+            key<VisibleFrame>(blink, start)->setVisible(false);
+            key<VisibleFrame>(blink, start + 1)->setVisible(true);
+        }
+        Timeline* starts = timeline(timeline_.get(), 2, "ActionValue");
+        for (int start : {0, 20}) Recording::add(starts, start, &startCalls_);
+        late_ = Node::create();
+        blinking_ = Node::create();
+        timeline_->bindTag(1, late_.get());
+        timeline_->bindTag(2, blinking_.get());
+        timeline_->startWithTarget(late_.get());
+        timeline_->setFrameEventCallback([this](EventFrame* e) { events_.push_back({e->getEvent(), step_}); });
+    }
+    void run(int steps) {
+        for (int i = 0; i < steps; ++i, ++step_) timeline_->step(1 / 60.0f);
+    }
+    // What code may do to the node while the lead-in holds.
+    void disturb() {
+        Node* n = late_.get();
+        n->setVisible(true);
+        n->setPosition(-1, -1);
+        n->setScale(1);
+        n->setRotationSkewX(0);
+        n->setRotationSkewY(0);
+        n->setColor(Color3B::WHITE);
+        n->setOpacity(255);
+        n->setAnchorPoint(Vec2(0, 0));
+        n->setLocalZOrder(0);
+    }
+    bool showsTheKeys() const {
+        const Node* n = late_.get();
+        return !n->isVisible() && n->getPosition() == Vec2(50, 5) && n->getScaleX() == 3 && n->getScaleY() == 3 &&
+               n->getRotationSkewX() == 30 && n->getRotationSkewY() == 60 && n->getColor() == Color3B(1, 2, 3) &&
+               n->getOpacity() == 40 && n->getAnchorPoint() == Vec2(1, 1) && n->getLocalZOrder() == 9;
+    }
+
+    AutoreleasePool pool_;
+    RefPtr<ActionTimeline> timeline_;
+    RefPtr<Node> late_, blinking_;
+    std::vector<std::pair<int, int>> calls_, startCalls_;
+    std::vector<std::pair<std::string, int>> events_;
+    int step_ = 0;
+};
+
+} // namespace
+
+TEST_F(LateKeyTest, FirstKeyFramesAfterThePlaysStartAreEntered) {
+    struct Case {
+        int start;
+        bool loop;
+    } cases[] = {{0, false}, {20, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + (c.loop ? " looping" : ""));
+        calls_.clear();
+        events_.clear();
+        step_ = 0;
+        ASSERT_TRUE(timeline_->play(c.start, 60, c.loop));
+        const int passes = c.loop ? 2 : 1;
+        const int stepsToFifty = 50 - c.start;
+        std::vector<std::pair<int, int>> calls;
+        std::vector<std::pair<std::string, int>> events;
+        for (int pass = 0; pass < passes; ++pass) {
+            SCOPED_TRACE(pass);
+            run(1);
+            // Before the first key frames their values hold.
+            EXPECT_TRUE(showsTheKeys());
+            disturb();
+            run(stepsToFifty - 1);  // frame 49: the lead-in leaves the node alone
+            EXPECT_TRUE(late_->isVisible());
+            EXPECT_EQ(late_->getPosition(), Vec2(-1, -1));
+            run(1);  // frame 50 enters the first key frames
+            EXPECT_TRUE(showsTheKeys());
+            run(10);  // to the end frame
+            // The inner-action frame sees the lead-in (which it ignores) and frame 50.
+            calls.insert(calls.end(), {{50, c.start}, {50, 50}});
+            events.push_back({"fifty", pass * (61 - c.start) + stepsToFifty});
+        }
+        EXPECT_EQ(calls_, calls);
+        EXPECT_EQ(events_, events);
+        EXPECT_EQ(timeline_->isDone(), !c.loop);
+    }
+}
+
+TEST_F(LateKeyTest, EveryLoopPassStartsAtTheStartFrame) {
+    for (int start : {0, 20}) {
+        SCOPED_TRACE(start);
+        startCalls_.clear();
+        ASSERT_TRUE(timeline_->play(start, start + 10, true));
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(pass);
+            run(1);
+            EXPECT_EQ(timeline_->getCurrentFrame(), start);
+            EXPECT_FALSE(blinking_->isVisible());  // the one-frame key at the start
+            run(1);
+            EXPECT_TRUE(blinking_->isVisible());
+            run(9);  // to the end frame
+            EXPECT_EQ(timeline_->getCurrentFrame(), start + 10);
+        }
+        const std::vector<std::pair<int, int>> everyPass(3, {start, start});
+        EXPECT_EQ(startCalls_, everyPass);
+    }
 }
 
 namespace {

@@ -128,8 +128,9 @@ TEST_F(TimelineTest, NamedRangesLoopAndStop) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->getStartFrame(), 70);
     EXPECT_EQ(clone->getEndFrame(), 90);
-    // Three passes of 20 frames: the range's events and the last frame each pass.
-    step(21 + 20 + 20);
+    // Three passes, each showing frames 70 to 90 (21 steps): the range's events
+    // and the last frame each pass.
+    step(21 * 3);
     const std::vector<std::string> pass = {"Common:sfx_05", "Aniend"};
     ASSERT_EQ(events_.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(events_[i], pass[i % 2]);
@@ -274,6 +275,63 @@ TEST_F(TimelineTest, InnerActionFramesPlayTheNestedTimelineCut) {
     EXPECT_FALSE(frame->getInnerClone()->isLooping());
     step(12);
     EXPECT_NEAR(innerSprite->getPositionX(), 100 + 50.0 * 10 / 30, 0.01);
+}
+
+TEST_F(TimelineTest, KeyFramesFirstAtFrameFiftyPlayInEveryPass) {
+    ZT_REQUIRE_FIXTURES();
+    // Every timeline's only key frames lie at 50: the nested "innerMove" (0..30,
+    // cut to the 10 frames left), an event and hiding "flag". "blink" is hidden
+    // for the one frame at the start.
+    writeFile("tl/late.json", R"({"Content": {"Content": {
+        "Animation": {"Duration": 60, "Timelines": [
+            {"ActionTag": 5, "Property": "ActionValue", "Frames": [
+                {"FrameIndex": 50, "InnerActionType": "NoLoopAction", "CurrentAniamtionName": "innerMove"}]},
+            {"ActionTag": 5, "Property": "FrameEvent", "Frames": [{"FrameIndex": 50, "Value": "fifty"}]},
+            {"ActionTag": 6, "Property": "VisibleForFrame", "Frames": [{"FrameIndex": 50, "Value": false}]},
+            {"ActionTag": 7, "Property": "VisibleForFrame", "Frames": [
+                {"FrameIndex": 0, "Value": false}, {"FrameIndex": 1, "Value": true}]}]},
+        "AnimationList": [{"Name": "all", "StartIndex": 0, "EndIndex": 60}],
+        "ObjectData": {"ctype": "LayerObjectData", "Name": "root", "Children": [
+            {"ctype": "ProjectNodeObjectData", "Name": "nested", "ActionTag": 5,
+             "FileData": {"Path": "fixtures/json/nested_inner.json"}},
+            {"ctype": "SpriteObjectData", "Name": "flag", "ActionTag": 6},
+            {"ctype": "SpriteObjectData", "Name": "blink", "ActionTag": 7}]}}}})");
+    QXLayerJson* doc = load("tl/late.json");
+    ASSERT_NE(doc, nullptr);
+    QXLayerJson* nested = doc->getSubLayerJson("nested");
+    ASSERT_NE(nested, nullptr);
+    ze::Node* innerSprite = nested->getSubNode("innerSprite");
+    ze::Node* flag = doc->getSubNode("flag");
+    ze::Node* blink = doc->getSubNode("blink");
+    ASSERT_TRUE(innerSprite && flag && blink);
+
+    QXActionTimeline* clone = doc->playAnimation("all", true, true, nullptr, recorder());
+    ASSERT_NE(clone, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        step(1);  // frame 0
+        EXPECT_FALSE(blink->isVisible());
+        flag->setVisible(true);
+        step(1);
+        EXPECT_TRUE(blink->isVisible());
+        step(48);  // frame 49: nothing of frame 50 yet
+        EXPECT_TRUE(flag->isVisible());
+        EXPECT_EQ(nested->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(events_.size(), static_cast<size_t>(pass));
+        step(1);  // frame 50
+        EXPECT_FALSE(flag->isVisible());
+        EXPECT_EQ(events_, std::vector<std::string>(pass + 1, "fifty"));
+        ASSERT_EQ(nested->getNumberOfRunningActions(), 1u);
+        auto* inner = dynamic_cast<ze::ActionTimeline*>(nested->getActionByTag(ze::Action::kInvalidTag));
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getStartFrame(), 0);
+        EXPECT_EQ(inner->getEndFrame(), 10);
+        step(10);  // frame 60, the end of the pass
+        EXPECT_EQ(lastFrames_, pass + 1);
+        // The nested play steps from frame 51 on: it shows its frame 9 now, in
+        // the second pass too (started anew, not left at its end).
+        EXPECT_NEAR(innerSprite->getPositionX(), 100 + 50.0 * 9 / 30, 0.01);
+    }
 }
 
 TEST_F(TimelineTest, SceneCodePlaysSoundKeysOfTheDemoDocumentByName) {
