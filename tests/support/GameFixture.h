@@ -2,8 +2,8 @@
 // The engine started on the generated resource tree (<build>/resources) with a
 // fresh data folder, a manual clock that the frame step advances, no drawing and
 // the null audio output, and the shell's process-wide state brought back to a
-// launch's: the sound layer and the language setting. The activity record is
-// collected.
+// launch's: the sound controller's channels, the sound layer, the progress
+// keeper's members and the language setting. The activity record is collected.
 //
 // The test target defines ZOO_GAME_RESOURCES (the resource tree) and links the
 // shell libraries.
@@ -20,14 +20,18 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Director.h"
 #include "framework/QXUtils.h"
+#include "shell/core/Common.h"
 #include "shell/core/ConfigLanguageSetting.h"
+#include "shell/core/GameManager.h"
 #include "tests/support/TempDir.h"
 
 namespace zt {
 
 // The shell's state as at a launch; the persisted store is left alone.
 inline void resetShellSingletons() {
+    Common::sound.reset();
     QXUtils::resetSoundState();
+    GameManager::getInstance()->resetMembers();
     ConfigLanguageSetting::release();
 }
 
