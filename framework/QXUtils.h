@@ -253,6 +253,7 @@ public:
     // own volume to 0; muting effects sets the factor to 0 for every sound but the
     // music. Sound ids are the audio engine's; -1 means none.
 
+    // Every write of a switch goes to the activity record as "store KEY=VALUE".
     static bool getIsBGMusicMute();
     // Nothing when unchanged; else stores and flushes the switch and, while music
     // is playing, sets its volume to 0 or back to the music volume.
@@ -264,8 +265,10 @@ public:
     static void setIsEffectMute(bool mute);
 
     // Starts the file looping (the same file still playing or paused is left as it
-    // is and its id returned); at volume 0 while the music is muted.
-    static int playBackgroundMusic(const std::string& path, float volume = 1.0f);
+    // is and its id returned); at volume 0 while the music is muted. A start goes to
+    // the activity record as "music" with recordAs, or the path when it is empty.
+    static int playBackgroundMusic(const std::string& path, float volume = 1.0f,
+                                   const std::string& recordAs = std::string());
     static void stopBackgroundMusic();
     static void pauseBackgroundMusic();
     static void resumeBackgroundMusic();
@@ -294,8 +297,11 @@ public:
     // Plays a registered effect (subject to the global factor); -1 for a key or
     // index that is not registered. While effects are muted the non-force variants
     // first store the factor 0, so their start is silent even when the audio
-    // engine came up after the switch was set.
-    static int playEffect(const std::string& key, bool loop = false, float volume = 1.0f);
+    // engine came up after the switch was set. A sound that starts goes to the
+    // activity record as "sound" with the registry key, or with recordAs when it is
+    // given (a caller that plays by keys of its own, such as a sound table's).
+    static int playEffect(const std::string& key, bool loop = false, float volume = 1.0f,
+                          const std::string& recordAs = std::string());
     static int playEffectForce(const std::string& key, bool loop = false, float volume = 1.0f);
     static int playEffectByIndex(int index, bool loop = false, float volume = 1.0f);
     static int playEffectForceByIndex(int index, bool loop = false, float volume = 1.0f);

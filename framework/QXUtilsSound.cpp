@@ -43,6 +43,7 @@ bool writeSwitch(int& flag, const char* key, bool mute) {
     ze::UserDefault* store = ze::UserDefault::getInstance();
     store->setIntegerForKey(key, value);
     store->flush();
+    ze::reportActivity("store", std::string(key) + "=" + std::to_string(value));
     return true;
 }
 
@@ -53,6 +54,22 @@ std::string baseName(const std::string& path) {
     const size_t dot = path.rfind('.');
     const size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;
     return path.substr(start, end - start);
+}
+
+// While effects are muted the factor 0 is stored before each start (see playEffectByIndex).
+void silenceIfMuted() {
+    if (QXUtils::getIsEffectMute()) audio()->storeVolumeFactor(0.0f);
+}
+
+// Starts a registered effect; a sound that starts is recorded under `recordAs`,
+// or its registry key when that is empty.
+int startEffect(int index, bool loop, float volume, const std::string& recordAs) {
+    const SoundState& s = state();
+    if (index < 0 || static_cast<size_t>(index) >= s.effectFiles.size()) return ze::AudioEngine::kInvalidId;
+    const int id = audio()->play(s.effectFiles[static_cast<size_t>(index)], loop, volume, nullptr, false);
+    if (id != ze::AudioEngine::kInvalidId)
+        ze::reportActivity("sound", recordAs.empty() ? s.effectKeys[static_cast<size_t>(index)] : recordAs);
+    return id;
 }
 
 } // namespace
@@ -78,7 +95,7 @@ void QXUtils::setIsEffectMute(bool mute) {
 
 // --- Background music ------------------------------------------------------------------
 
-int QXUtils::playBackgroundMusic(const std::string& path, float volume) {
+int QXUtils::playBackgroundMusic(const std::string& path, float volume, const std::string& recordAs) {
     SoundState& s = state();
     if (path == s.musicFile && s.musicId != ze::AudioEngine::kInvalidId &&
         audio()->getState(s.musicId) != ze::AudioState::None)
@@ -88,8 +105,8 @@ int QXUtils::playBackgroundMusic(const std::string& path, float volume) {
     s.musicVolume = volume;
     const float startVolume = getIsBGMusicMute() ? 0.0f : volume;
     if (s.musicId != ze::AudioEngine::kInvalidId) audio()->stop(s.musicId);
-    ze::reportActivity("music", path);
     s.musicId = audio()->play(path, true, startVolume, nullptr, true);
+    if (s.musicId != ze::AudioEngine::kInvalidId) ze::reportActivity("music", recordAs.empty() ? path : recordAs);
     return s.musicId;
 }
 
@@ -166,8 +183,9 @@ void QXUtils::clearEffect() {
 
 // --- Playing and controlling sounds ---------------------------------------------------------
 
-int QXUtils::playEffect(const std::string& key, bool loop, float volume) {
-    return playEffectByIndex(getEffectIndexByKey(key), loop, volume);
+int QXUtils::playEffect(const std::string& key, bool loop, float volume, const std::string& recordAs) {
+    silenceIfMuted();
+    return startEffect(getEffectIndexByKey(key), loop, volume, recordAs);
 }
 
 int QXUtils::playEffectForce(const std::string& key, bool loop, float volume) {
@@ -177,15 +195,12 @@ int QXUtils::playEffectForce(const std::string& key, bool loop, float volume) {
 int QXUtils::playEffectByIndex(int index, bool loop, float volume) {
     // The factor can only be applied once the audio engine is up; storing 0 before
     // each start keeps a muted start silent whenever the engine came up.
-    if (getIsEffectMute()) audio()->storeVolumeFactor(0.0f);
-    return playEffectForceByIndex(index, loop, volume);
+    silenceIfMuted();
+    return startEffect(index, loop, volume, std::string());
 }
 
 int QXUtils::playEffectForceByIndex(int index, bool loop, float volume) {
-    const SoundState& s = state();
-    if (index < 0 || static_cast<size_t>(index) >= s.effectFiles.size()) return ze::AudioEngine::kInvalidId;
-    ze::reportActivity("sound", s.effectKeys[static_cast<size_t>(index)]);
-    return audio()->play(s.effectFiles[static_cast<size_t>(index)], loop, volume, nullptr, false);
+    return startEffect(index, loop, volume, std::string());
 }
 
 void QXUtils::stopEffect(int id) { audio()->stop(id); }

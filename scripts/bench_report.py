@@ -71,6 +71,10 @@ GOALS = [
      "bench_documents/BM_PreloadTwoWorkersVersusOne/real_time", lambda b: b["speedup"], "x", 1.7, "min"),
     ("Document JSON: our reader / raw rapidjson DOM (side by side)",
      "bench_documents/BM_ReadJsonVersusRawParse", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("Sound controller, 32 live channels: playing a key",
+     "bench_shell/BM_PlayKeyAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
+    ("Sound controller, 32 live channels: one tick",
+     "bench_shell/BM_TickAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
 ]
 
 

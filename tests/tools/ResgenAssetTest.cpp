@@ -52,6 +52,7 @@ void onWorker(const std::function<void()>& fn) {
 const zoo::resgen::Model& described() {
     static zoo::resgen::Generator* gen = [] {
         auto* g = new zoo::resgen::Generator();
+        g->loadSoundTable(zt::soundTableFile());
         g->load({zt::descriptionsDir()});
         return g;
     }();
@@ -105,7 +106,7 @@ TEST(ResgenAssets, PicturesDecodeAtTheirSizesAndAreNeverBlack) {
 
 TEST(ResgenAssets, EverySoundOfTheTableDecodesAtItsLength) {
     const zoo::resgen::SoundTable& table = described().sounds;
-    EXPECT_EQ(table.rows.size(), 265u);
+    EXPECT_EQ(table.rows.size(), 266u);  // the ":" row names no file
     const std::vector<std::string> files = table.files();
     ASSERT_EQ(files.size(), 276u);
     // Lengths: default, voice, looping, limited (capped), shared by rows of different needs.

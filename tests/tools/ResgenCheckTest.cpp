@@ -23,9 +23,13 @@ const char* const kBase = R"({
     "tree": ["Sprite bg 200x100 @100,50", "Skel hero @10,10 anims=aniIdle", "Layer panel 50x50"/*TREE*/],
     "tl": ["intro: T:a Aniend"]/*DOC*/,
     "lookups": ["Sprite bg", "Skel hero", "Layer panel"/*LOOKUP*/]
-  }],
-  "sounds": {"rows": {"T": ["a: t_a", "b: t_b + t_c"]}}/*TOP*/
+  }]/*TOP*/
 })";
+const char* const kTable =
+    "# key | files | mode | duration | delay | loop | exclusion | volume\n"
+    "T:a | t_a | NoRepetitionRandom | 0 | 0 | false | | 1\n"
+    "\n"
+    "T:b | t_b + t_c | Order | 0.5 | 0 | true | T:a | 1\n";
 
 std::string variant(std::initializer_list<std::pair<const char*, const char*>> edits) {
     std::string text = kBase;
@@ -49,6 +53,7 @@ std::string join(const std::vector<std::string>& lines) {
 }
 
 void writeTree(const std::string& text, const std::string& dir, Generator& gen) {
+    ASSERT_TRUE(gen.loadSoundTableText(kTable, "table.txt")) << join(gen.errors());
     ASSERT_TRUE(gen.loadText(text, "test.json")) << join(gen.errors());
     ASSERT_TRUE(gen.write(dir, zoo::resgen::WriteOptions{true, 2})) << join(gen.errors());
 }
@@ -57,6 +62,7 @@ void writeTree(const std::string& text, const std::string& dir, Generator& gen) 
 
 TEST(ResgenCheck, TheBuildTreeIsComplete) {
     Generator gen;
+    ASSERT_TRUE(gen.loadSoundTable(zt::soundTableFile())) << join(gen.errors());
     ASSERT_TRUE(gen.load({zt::descriptionsDir()})) << join(gen.errors());
     std::vector<std::string> misses = gen.check(zt::resourcesDir());
     EXPECT_TRUE(misses.empty()) << join(misses);
@@ -120,6 +126,7 @@ TEST(ResgenCheck, DocumentsThatBreakTheManifestRulesAreReported) {
     for (const Rule& r : rules) {
         zt::TempDir dir;
         Generator gen;
+        ASSERT_TRUE(gen.loadSoundTableText(kTable, "table.txt")) << join(gen.errors());
         ASSERT_TRUE(gen.loadText(r.description, "test.json")) << join(gen.errors());
         ASSERT_TRUE(gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1})) << join(gen.errors());
         std::vector<std::string> misses = gen.check(dir.path());
@@ -152,19 +159,60 @@ TEST(ResgenCheck, InconsistentDescriptionsAreRefusedWithTheirPlace) {
          "unknown bone \"nobone\""},
         {variant({{"/*TOP*/", ", \"shapes\": [{\"path\": \"s.plist\", \"bodies\": [\"c poly 0,0 10,0 10,10 5,2\"]}]"}}),
          "is not convex"},
+        // Sound rows live only in the sound table file; lengths must name its rows.
+        {variant({{"/*TOP*/", ", \"sounds\": {\"rows\": {\"T\": [\"c: t_c\"]}}"}}), "the rows live in the sound table"},
+        {variant({{"/*TOP*/", ", \"sounds\": {\"seconds\": {\"T:zzz\": 1}}"}}),
+         "length of \"T:zzz\": no row of the sound table"},
     };
     for (const Bad& b : bads) {
         zt::TempDir dir;
         Generator gen;
-        bool ok = gen.loadText(b.description, "test.json") && gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1});
+        bool ok = gen.loadSoundTableText(kTable, "table.txt") && gen.loadText(b.description, "test.json") &&
+                  gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1});
         EXPECT_FALSE(ok) << b.fragment;
         EXPECT_TRUE(contains(gen.errors(), b.fragment)) << b.fragment << ":\n" << join(gen.errors());
     }
 }
 
+// The sound table file: rows the game's table build would refuse are refused
+// here too, with their line; good rows keep base names, loop and time limit.
+TEST(ResgenCheck, SoundTableRowsAreReadAndBadOnesRefusedWithTheirLine) {
+    {
+        Generator gen;
+        ASSERT_TRUE(gen.loadSoundTableText(kTable, "table.txt")) << join(gen.errors());
+        const auto& rows = gen.model().sounds.rows;
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].key, "T:b");
+        EXPECT_EQ(rows[1].files, (std::vector<std::string>{"t_b", "t_c"}));
+        EXPECT_TRUE(rows[1].loop);
+        EXPECT_DOUBLE_EQ(rows[1].limit, 0.5);
+        EXPECT_TRUE(rows[0].files.size() == 1 && !rows[0].loop && rows[0].limit == 0);
+    }
+    struct Bad {
+        const char* line;
+        const char* fragment;
+    };
+    for (const Bad& b : std::initializer_list<Bad>{
+             {"T:c | t_c | NoRepetitionRandom | 0 | 0 | false | 1", "t.txt:2: 7 fields instead of 8"},
+             {"T:c | t_c + | NoRepetitionRandom | 0 | 0 | false | | 1", "t.txt:2: an empty file name"},
+             {"T:c | t_c | NoRepetitionRandom | .5 | 0 | false | | 1", "t.txt:2: \".5\" is not a number"},
+             {"T:c | t_c | NoRepetitionRandom | 0 | 0 | yes | | 1", "loop is true or false"},
+             {" | t_c | NoRepetitionRandom | 0 | 0 | false | | 1", "a row without a key"},
+             {"T:a | t_c | NoRepetitionRandom | 0 | 0 | false | | 1", "\"T:a\" is listed twice"},
+             {"T:c | t\"c | NoRepetitionRandom | 0 | 0 | false | | 1", "quotes and backslashes"}}) {
+        Generator gen;
+        EXPECT_FALSE(gen.loadSoundTableText(std::string("T:a | t_a | x | 0 | 0 | false | | 1\n") + b.line, "t.txt"));
+        EXPECT_TRUE(contains(gen.errors(), b.fragment)) << b.fragment << ":\n" << join(gen.errors());
+    }
+    Generator gen;
+    EXPECT_FALSE(gen.loadSoundTable("/nonexistent/sound-table.txt"));
+    EXPECT_TRUE(contains(gen.errors(), "cannot read the sound table"));
+}
+
 TEST(ResgenCheck, CommandLineExitCodes) {
     zt::TempDir dir;
     const std::string desc = dir.write("desc/t.json", kBase);
+    const std::string table = dir.write("table.txt", kTable);
     const std::string out = dir.file("out");
     auto run = [](std::vector<std::string> args) {
         std::vector<char*> argv;
@@ -172,7 +220,7 @@ TEST(ResgenCheck, CommandLineExitCodes) {
         return zoo::resgen::runCommandLine(static_cast<int>(argv.size()), argv.data());
     };
     testing::internal::CaptureStdout();
-    EXPECT_EQ(run({"zoo_resgen", "--jobs", "2", "--out", out, dir.file("desc")}), 0);
+    EXPECT_EQ(run({"zoo_resgen", "--jobs", "2", "--sound-table", table, "--out", out, dir.file("desc")}), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fs::exists(out + "/game/json/t.json"));
     EXPECT_TRUE(fs::exists(out + "/sound/t_c.mp3"));
@@ -180,7 +228,7 @@ TEST(ResgenCheck, CommandLineExitCodes) {
     // A miss: exit code 1 and one line for it.
     fs::remove(out + "/game/t/bg.png");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run({"zoo_resgen", "--check-only", "--out", out, desc}), 1);
+    EXPECT_EQ(run({"zoo_resgen", "--check-only", "--sound-table", table, "--out", out, desc}), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("zoo_resgen: missing: "), std::string::npos) << err;
     EXPECT_NE(err.find("game/t/bg.png"), std::string::npos) << err;
@@ -190,6 +238,7 @@ TEST(ResgenCheck, CommandLineExitCodes) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run({"zoo_resgen", desc}), 2);
     EXPECT_EQ(run({"zoo_resgen", "--out", out, dir.write("bad.json", "{\"imagez\": []}")}), 2);
+    EXPECT_EQ(run({"zoo_resgen", "--sound-table", dir.write("bad.txt", "T:a | t_a\n"), "--out", out, desc}), 2);
     testing::internal::GetCapturedStderr();
 }
 

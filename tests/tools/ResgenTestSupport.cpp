@@ -10,6 +10,7 @@ namespace zt {
 
 std::string resourcesDir() { return ZOO_RESOURCES_DIR; }
 std::string descriptionsDir() { return ZOO_RESGEN_DESCRIPTIONS; }
+std::string soundTableFile() { return ZOO_SOUND_TABLE; }
 std::string resource(const std::string& rel) { return resourcesDir() + "/" + rel; }
 
 std::string readText(const std::string& path) {

@@ -9,9 +9,10 @@
 
 namespace zt {
 
-// <build>/resources and tools/resgen/descriptions.
+// <build>/resources, tools/resgen/descriptions and the game's sound table file.
 std::string resourcesDir();
 std::string descriptionsDir();
+std::string soundTableFile();
 // resourcesDir() + "/" + rel.
 std::string resource(const std::string& rel);
 std::string readText(const std::string& path);

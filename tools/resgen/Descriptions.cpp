@@ -1300,18 +1300,22 @@ bool DescriptionLoader::readSheet(const rapidjson::Value& v, const std::string& 
 // --- Sounds ------------------------------------------------------------------------------
 
 bool DescriptionLoader::readSounds(const rapidjson::Value& v, const std::string& where) {
+    // The rows come from the sound table's own data file (SoundTableReader.h);
+    // descriptions only set the lengths of the placeholder files.
     if (!v.IsObject()) {
         error(where, "must be an object");
         return false;
     }
     SoundTable& t = model_.sounds;
-    static const std::set<std::string> known = {"rows", "loop", "limits", "seconds", "defaultSeconds",
-                                                "voiceSeconds", "loopSeconds", "limitExtra", "limitCap",
-                                                "voicePrefix", "about"};
+    static const std::set<std::string> known = {"seconds", "defaultSeconds", "voiceSeconds", "loopSeconds",
+                                                "limitExtra", "limitCap", "voicePrefix", "about"};
     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
         std::string key = str(m->name);
         if (!known.count(key)) {
-            error(where, "unknown key \"" + key + "\"");
+            error(where, "unknown key \"" + key + "\"" +
+                             (key == "rows" || key == "loop" || key == "limits"
+                                  ? " (the rows live in the sound table file, --sound-table)"
+                                  : ""));
             return false;
         }
         const rapidjson::Value& x = m->value;
@@ -1331,82 +1335,19 @@ bool DescriptionLoader::readSounds(const rapidjson::Value& v, const std::string&
             t.voicePrefix = str(x);
         }
     }
-    // Rows by group: "name: base + base".
-    if (v.HasMember("rows")) {
-        if (!v["rows"].IsObject()) {
-            error(where, "\"rows\" is an object of group -> rows");
-            return false;
-        }
-        for (auto g = v["rows"].MemberBegin(); g != v["rows"].MemberEnd(); ++g) {
-            std::string group = str(g->name);
-            std::vector<std::string> lines;
-            if (!readLines(g->value, where + " rows." + group, lines)) return false;
-            for (const std::string& line : lines) {
-                size_t colon = line.find(':');
-                if (colon == std::string::npos) {
-                    error(where, "a row is \"name: base + base\", not \"" + line + "\"");
-                    return false;
-                }
-                SoundRow row;
-                row.key = group + ":" + trim(line.substr(0, colon));
-                for (const std::string& f : split(line.substr(colon + 1), '+')) {
-                    std::string base = trim(f);
-                    if (base.empty()) {
-                        error(where, "an empty file name in \"" + line + "\"");
-                        return false;
-                    }
-                    row.files.push_back(base);
-                }
-                if (t.hasKey(row.key)) {
-                    error(where, "the sound key \"" + row.key + "\" is listed twice");
-                    return false;
-                }
-                t.rows.push_back(row);
-            }
-        }
-    }
-    auto findRow = [&](const std::string& key) -> SoundRow* {
-        for (SoundRow& r : t.rows)
-            if (r.key == key) return &r;
-        return nullptr;
-    };
-    if (v.HasMember("loop")) {
-        std::vector<std::string> lines;
-        if (!readLines(v["loop"], where + " loop", lines)) return false;
-        for (const std::string& key : lines) {
-            SoundRow* r = findRow(key);
-            if (!r) {
-                error(where, "looping key \"" + key + "\" has no row");
-                return false;
-            }
-            r->loop = true;
-        }
-    }
-    if (v.HasMember("limits")) {
-        if (!v["limits"].IsObject()) {
-            error(where, "\"limits\" is an object of key -> seconds");
-            return false;
-        }
-        for (auto m = v["limits"].MemberBegin(); m != v["limits"].MemberEnd(); ++m) {
-            SoundRow* r = findRow(str(m->name));
-            if (!r || !m->value.IsNumber()) {
-                error(where, "limit of \"" + str(m->name) + "\": no such row or not a number");
-                return false;
-            }
-            r->limit = m->value.GetDouble();
-        }
-    }
+    // Explicit lengths by key; the keys are checked against the rows at resolve time.
     if (v.HasMember("seconds")) {
         if (!v["seconds"].IsObject()) {
             error(where, "\"seconds\" is an object of key -> seconds");
             return false;
         }
         for (auto m = v["seconds"].MemberBegin(); m != v["seconds"].MemberEnd(); ++m) {
-            if (!findRow(str(m->name)) || !m->value.IsNumber()) {
-                error(where, "length of \"" + str(m->name) + "\": no such row or not a number");
+            if (!m->value.IsNumber()) {
+                error(where, "length of \"" + str(m->name) + "\": not a number");
                 return false;
             }
             t.seconds[str(m->name)] = m->value.GetDouble();
+            t.secondsOrigin[str(m->name)] = where;
         }
     }
     return true;
@@ -1467,6 +1408,9 @@ bool DescriptionLoader::resolve() {
     }
     model_.skeletons = merged;
     for (DocumentSpec& doc : model_.documents) resolveDocument(doc);
+    for (const auto& kv : model_.sounds.seconds)
+        if (!model_.sounds.hasKey(kv.first))
+            error(model_.sounds.secondsOrigin[kv.first], "length of \"" + kv.first + "\": no row of the sound table");
 
     // Automatic skeletons: a "main" bone on the root, one slot with one region
     // around the origin, each animation a small turn of "main"; skins get a

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
 #include "tools/resgen/Descriptions.h"
 #include "tools/resgen/SelfCheck.h"
+#include "tools/resgen/SoundTableReader.h"
 #include "tools/resgen/Writers.h"
 
 namespace zoo::resgen {
@@ -49,6 +51,21 @@ bool Generator::loadText(const std::string& text, const std::string& source) {
     errors_.insert(errors_.end(), loader.errors().begin(), loader.errors().end());
     resolved_ = false;
     return ok;
+}
+
+bool Generator::loadSoundTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors_.push_back(path + ": cannot read the sound table");
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return loadSoundTableText(text, path);
+}
+
+bool Generator::loadSoundTableText(const std::string& text, const std::string& source) {
+    resolved_ = false;
+    return readSoundTable(text, source, model_.sounds, errors_);
 }
 
 bool Generator::resolve() {
@@ -135,6 +152,7 @@ std::vector<std::string> Generator::check(const std::string& outDir) {
 
 int runCommandLine(int argc, char** argv) {
     std::string out;
+    std::string soundTable;
     std::vector<std::string> inputs;
     WriteOptions options;
     bool checkOnly = false;
@@ -144,14 +162,18 @@ int runCommandLine(int argc, char** argv) {
             out = argv[++i];
         } else if (a == "--jobs" && i + 1 < argc) {
             options.threads = std::atoi(argv[++i]);
+        } else if (a == "--sound-table" && i + 1 < argc) {
+            soundTable = argv[++i];
         } else if (a == "--no-sounds") {
             options.sounds = false;
         } else if (a == "--check-only") {
             checkOnly = true;
         } else if (a == "--help" || a == "-h") {
-            std::printf("usage: zoo_resgen [--no-sounds] [--jobs N] [--check-only] --out DIR DESCRIPTIONS...\n"
+            std::printf("usage: zoo_resgen [--no-sounds] [--jobs N] [--check-only] [--sound-table FILE]\n"
+                        "                  --out DIR DESCRIPTIONS...\n"
                         "Writes the placeholder resource tree described by the description files (folders\n"
-                        "of *.json or single files) into DIR, then checks it: one line per miss.\n");
+                        "of *.json or single files) and the sound table file into DIR, then checks it:\n"
+                        "one line per miss.\n");
             return 0;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "zoo_resgen: unknown option %s\n", a.c_str());
@@ -161,11 +183,13 @@ int runCommandLine(int argc, char** argv) {
         }
     }
     if (out.empty() || inputs.empty()) {
-        std::fprintf(stderr, "usage: zoo_resgen [--no-sounds] [--jobs N] [--check-only] --out DIR DESCRIPTIONS...\n");
+        std::fprintf(stderr, "usage: zoo_resgen [--no-sounds] [--jobs N] [--check-only] [--sound-table FILE] "
+                             "--out DIR DESCRIPTIONS...\n");
         return 2;
     }
     Generator gen;
-    bool ok = gen.load(inputs);
+    bool ok = soundTable.empty() || gen.loadSoundTable(soundTable);
+    ok = gen.load(inputs) && ok;
     if (ok && !checkOnly) ok = gen.write(out, options);
     if (!ok || !gen.errors().empty()) {
         for (const std::string& e : gen.errors()) std::fprintf(stderr, "zoo_resgen: %s\n", e.c_str());

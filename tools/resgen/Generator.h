@@ -5,7 +5,9 @@
 // sound files of the sound table), then checks the tree.
 //
 //   zoo::resgen::Generator gen;
-//   if (!gen.load({"tools/resgen/descriptions"}) || !gen.write("build/resources")) report(gen.errors());
+//   if (!gen.loadSoundTable("shell/core/sound-table.txt") || !gen.load({"tools/resgen/descriptions"}) ||
+//       !gen.write("build/resources"))
+//       report(gen.errors());
 //   for (const std::string& miss : gen.check("build/resources")) ...
 //
 // The output folder keeps a list of what was written (".resgen-files"); the
@@ -29,6 +31,10 @@ public:
     bool load(const std::vector<std::string>& inputs);
     // One description held in memory; `source` names it in messages.
     bool loadText(const std::string& text, const std::string& source);
+    // The game's sound table file (SoundTableReader.h): its rows are the sound
+    // files to write and the keys that document events may name.
+    bool loadSoundTable(const std::string& path);
+    bool loadSoundTableText(const std::string& text, const std::string& source);
 
     // Writes the tree (resolving the descriptions first). False with messages in
     // errors() when a description is inconsistent or a file cannot be written.
@@ -52,7 +58,7 @@ private:
 };
 
 // The command line program: "zoo_resgen [--no-sounds] [--jobs N] [--check-only]
-// --out DIR DESCRIPTIONS...". Answers the process exit code: 0 when the tree
+// [--sound-table FILE] --out DIR DESCRIPTIONS...". Answers the process exit code: 0 when the tree
 // was written and is complete, 1 when the check found misses (one line each on
 // `err`), 2 for a usage or description error.
 int runCommandLine(int argc, char** argv);

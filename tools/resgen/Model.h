@@ -256,6 +256,7 @@ struct SheetSpec {
     std::string origin;
 };
 
+// One row of the sound table as far as the placeholder files need it.
 struct SoundRow {
     std::string key;
     std::vector<std::string> files;     // base names
@@ -264,8 +265,9 @@ struct SoundRow {
 };
 
 struct SoundTable {
-    std::vector<SoundRow> rows;
-    std::map<std::string, double> seconds;      // explicit lengths by key
+    std::vector<SoundRow> rows;         // from the sound table file, in its order
+    std::map<std::string, double> seconds;      // explicit lengths by key (descriptions)
+    std::map<std::string, std::string> secondsOrigin;  // the description that set each
     double defaultSeconds = 0.4;
     double voiceSeconds = 1.0;
     double loopSeconds = 2.0;

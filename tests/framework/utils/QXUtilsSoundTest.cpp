@@ -193,16 +193,31 @@ TEST_F(QXUtilsSoundTest, BackgroundMusicStartsOnceAndFollowsItsSwitch) {
     EXPECT_EQ(QXUtils::getBackgroundMusicId(), -1);
 }
 
-TEST_F(QXUtilsSoundTest, SoundsPlayedByKeyAndTheMusicGoToTheActivityRecord) {
+// Sounds that start, the music and every write of a switch go to the activity
+// record; a play that starts nothing writes no line.
+TEST_F(QXUtilsSoundTest, SoundsMusicAndSwitchWritesGoToTheActivityRecord) {
     std::vector<std::string> record;
     ze::setActivitySink([&](const std::string& kind, const std::string& text) { record.push_back(kind + " " + text); });
     writeTone("sound/click.wav", 0.1);
+    dir_.write("res/sound/broken.wav", "not a sound");
     QXUtils::addEffect("Common:button", "sound/click.wav");
-    QXUtils::playEffect("Common:button");
-    QXUtils::playEffect("Common:none");  // no row: nothing played, nothing recorded
-    QXUtils::playBackgroundMusic("sound/click.wav", 0.5f);
+    QXUtils::addEffect("broken", "sound/broken.wav");
+    {
+        ze::LogCapture log;
+        QXUtils::playEffect("Common:button");
+        QXUtils::playEffect("Common:none");   // not registered
+        QXUtils::playEffect("broken");        // registered, undecodable
+        QXUtils::playEffect("Common:button", false, 1.0f, "Table:click");
+        QXUtils::playBackgroundMusic("sound/click.wav", 0.5f);
+        QXUtils::playBackgroundMusic("music_a.wav", 0.5f, "BGM:title");
+        QXUtils::playBackgroundMusic("missing.wav", 0.5f, "BGM:none");
+    }
+    QXUtils::setIsBGMusicMute(true);
+    QXUtils::setIsBGMusicMute(true);   // unchanged: no write
+    QXUtils::setIsEffectMute(true);
     ze::setActivitySink(nullptr);
-    EXPECT_EQ(record, (std::vector<std::string>{"sound Common:button", "music sound/click.wav"}));
+    EXPECT_EQ(record, (std::vector<std::string>{"sound Common:button", "sound Table:click", "music sound/click.wav",
+                                                "music BGM:title", "store isBGMusicMute=1", "store isEffectMute=1"}));
 }
 
 TEST_F(QXUtilsSoundTest, RegistryKeysLookupsAndRelease) {
