@@ -15,7 +15,8 @@ public:
 
     // Makes the surface's context current on the calling thread (the render thread).
     virtual bool makeCurrent() = 0;
-    // Presents the frame (a no-op for a pbuffer beyond finishing the frame).
+    // Presents the frame; its GL commands have been flushed to the driver before
+    // (a pbuffer's swap presents nothing and flushes nothing itself).
     virtual void swapBuffers() = 0;
     // Frame size in pixels.
     virtual int getWidth() const = 0;
