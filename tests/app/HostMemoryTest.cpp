@@ -61,6 +61,7 @@ TEST(HostMemory, ResidentSetStaysFlatOverTwentyThousandFrames) {
     }
     std::fclose(sink);
     ASSERT_GT(afterWarmUp, 0);
+    std::printf("resident set: %ld kB after 2,000 frames, %ld kB after 20,000\n", afterWarmUp, atEnd);
     EXPECT_LE(atEnd, afterWarmUp + afterWarmUp / 10)
         << "resident set after 2,000 frames " << afterWarmUp << " kB, after 20,000 frames " << atEnd << " kB";
 }
