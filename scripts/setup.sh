@@ -10,6 +10,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libmpg123-dev libmp3lame-dev libsdl2-dev libbox2d-dev
   fonts-dejavu-core
+  xvfb xauth
   clang libclang-rt-14-dev
 )
 

@@ -24,6 +24,7 @@ void FramePacer::wait() {
 int runHost(const HostOptions& options, std::FILE* out, std::FILE* err) {
     HostSession session(options, out, err);
     if (!options.script.empty() && !session.loadScript(options.script)) return 2;
+    if (!session.prepareFolders()) return 1;
 
     std::unique_ptr<WindowSurface> window;
     if (!options.headless) {

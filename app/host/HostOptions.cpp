@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/host/Script.h"
 
@@ -64,6 +66,36 @@ HostOptions defaultOptions() {
     o.dataDir = defaultDataDir();
     o.headless = !displayPresent();
     return o;
+}
+
+std::string absolutePath(const std::string& path, const std::string& base) {
+    if (path.empty() || path[0] == '/') return path;
+    size_t start = 0;
+    while (path.compare(start, 2, "./") == 0) {
+        start += 2;
+        while (start < path.size() && path[start] == '/') ++start;
+    }
+    std::string rest = path.substr(start);
+    if (rest.empty() || rest == ".") return base;
+    return base + (!base.empty() && base.back() == '/' ? "" : "/") + rest;
+}
+
+bool resolveFolders(HostOptions& o, std::string& error) {
+    auto resolved = [](const std::string& p) { return p.empty() || p[0] == '/'; };
+    if (resolved(o.resources) && resolved(o.dataDir) && resolved(o.shots)) return true;
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) {
+            error = std::string("cannot read the current folder: ") + std::strerror(errno);
+            return false;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    const std::string cwd = buf.data();
+    o.resources = absolutePath(o.resources, cwd);
+    o.dataDir = absolutePath(o.dataDir, cwd);
+    o.shots = absolutePath(o.shots, cwd);
+    return true;
 }
 
 int64_t framesForSeconds(double seconds) {

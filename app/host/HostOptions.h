@@ -35,6 +35,16 @@ bool displayPresent();
 // Parses argv[1..] over the defaults; false with a message on a bad command line.
 bool parseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 
+// `path` made absolute against the absolute folder `base`: unchanged when it is
+// absolute already (or empty), else `base` joined with it, leading "./" parts
+// dropped ("." alone is `base`).
+std::string absolutePath(const std::string& path, const std::string& base);
+// The folders of the options (--resources, --data-dir, --shots) made absolute
+// against the current folder, so that a later change of the current folder or
+// the search-path lookup of relative names cannot move them. False with a
+// message when the current folder cannot be read.
+bool resolveFolders(HostOptions& options, std::string& error);
+
 // Frames that run in that many seconds: every frame whose virtual time is below them.
 int64_t framesForSeconds(double seconds);
 

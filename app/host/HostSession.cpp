@@ -1,10 +1,14 @@
 #include "app/host/HostSession.h"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <typeinfo>
 
 #include "app/host/HostSurface.h"
@@ -51,6 +55,18 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
     return ok;
 }
 
+// Empty when `path` is a folder that allows `mode` (access(2) bits), else what
+// is wrong with it, worded after "the ... folder PATH".
+std::string folderProblem(const std::string& path, int mode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "does not exist" : std::string("cannot be read (") + std::strerror(errno) + ")";
+    if (!S_ISDIR(st.st_mode)) return "is not a folder";
+    if (::access(path.c_str(), mode) != 0)
+        return std::string((mode & W_OK) ? "cannot be written (" : "cannot be read (") + std::strerror(errno) + ")";
+    return std::string();
+}
+
 } // namespace
 
 HostSession::HostSession(HostOptions options, std::FILE* out, std::FILE* err)
@@ -88,8 +104,45 @@ bool HostSession::loadScriptText(const std::string& text, const std::string& nam
     return true;
 }
 
+bool HostSession::prepareFolders() {
+    if (foldersReady_) return true;
+    std::string error;
+    if (!resolveFolders(options_, error)) {
+        std::fprintf(err_, "zoo: %s\n", error.c_str());
+        return false;
+    }
+    if (options_.resources.empty()) {
+        std::fprintf(err_, "zoo: no resource folder\n");
+        return false;
+    }
+    std::string problem = folderProblem(options_.resources, R_OK | X_OK);
+    if (!problem.empty()) {
+        std::fprintf(err_, "zoo: the resource folder %s %s\n", options_.resources.c_str(), problem.c_str());
+        return false;
+    }
+    // An empty data folder leaves the engine's default.
+    if (!options_.dataDir.empty()) {
+        struct stat st {};
+        std::error_code ec;
+        if (::stat(options_.dataDir.c_str(), &st) != 0 && !std::filesystem::create_directories(options_.dataDir, ec) &&
+            ec) {
+            std::fprintf(err_, "zoo: the data folder %s cannot be made (%s)\n", options_.dataDir.c_str(),
+                         ec.message().c_str());
+            return false;
+        }
+        problem = folderProblem(options_.dataDir, R_OK | W_OK | X_OK);
+        if (!problem.empty()) {
+            std::fprintf(err_, "zoo: the data folder %s %s\n", options_.dataDir.c_str(), problem.c_str());
+            return false;
+        }
+    }
+    foldersReady_ = true;
+    return true;
+}
+
 bool HostSession::start(HostSurface* window, AppFactory factory) {
     if (started_) return true;
+    if (!prepareFolders()) return false;
     if (!options_.log.empty()) {
         log_ = std::fopen(options_.log.c_str(), "w");
         if (!log_) {
@@ -126,9 +179,6 @@ bool HostSession::start(HostSurface* window, AppFactory factory) {
         drawnThisFrame_ = true;
         if (!shots_.empty()) captureShots();
     });
-
-    if (!ze::FileUtils::getInstance()->isDirectoryExist(options_.resources))
-        std::fprintf(err_, "zoo: the resource folder %s does not exist\n", options_.resources.c_str());
 
     ze::EngineConfig config;
     config.frameWidth = options_.width;

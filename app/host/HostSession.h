@@ -42,6 +42,12 @@ public:
     bool loadScript(const std::string& path);
     bool loadScriptText(const std::string& text, const std::string& name);
 
+    // Makes the folders of the options absolute against the current folder and
+    // checks them: the resource folder must be a readable folder, the data
+    // folder a writable one (made when missing). False with one message. The
+    // host calls it before it opens a window; start() calls it when nothing did.
+    bool prepareFolders();
+
     // Starts the engine on the window's surface, or off screen when null, and
     // launches the application (`factory`, or the host's own application).
     // False with a message when the run cannot start.
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<ze::Application> app_;
     std::unique_ptr<OffscreenSurface> offscreen_;
     HostSurface* surface_ = nullptr;
+    bool foldersReady_ = false;
     bool started_ = false;
     bool finished_ = false;
     bool launchRefused_ = false;

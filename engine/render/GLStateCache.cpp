@@ -70,6 +70,16 @@ void GLStateCache::setBlendEquation(GLenum mode) {
     glBlendEquation(mode);
 }
 
+GLenum GLStateCache::blendEquation() {
+    if (blendEquation_ == kUnknown) {
+        GLint rgb = 0, alpha = 0;
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &rgb);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &alpha);
+        blendEquation_ = rgb == alpha ? static_cast<GLenum>(rgb) : kMixedEquations;
+    }
+    return blendEquation_;
+}
+
 void GLStateCache::bindArrayBuffer(GLuint buffer) {
     if (buffer == arrayBuffer_) return;
     arrayBuffer_ = buffer;

@@ -23,6 +23,10 @@ public:
     void setBlendFunc(const BlendFunc& blend);
     void setBlendFunc(GLenum src, GLenum dst) { setBlendFunc(BlendFunc{src, dst}); }
     void setBlendEquation(GLenum mode);
+    // The blend equation of colour and alpha, asked of GL when custom code left
+    // it unknown; kMixedEquations when the two differ.
+    static constexpr GLenum kMixedEquations = 0xfffffffeu;
+    GLenum blendEquation();
     void bindArrayBuffer(GLuint buffer);
     void bindElementBuffer(GLuint buffer);
     void bindVertexArray(GLuint vao);

@@ -109,6 +109,10 @@ bool HeadlessSurface::makeCurrent() {
 }
 
 void HeadlessSurface::swapBuffers() {
+    // Nothing shows a pbuffer, so nothing paces its frames: the frame ends when
+    // its drawing is done. Else a run that draws as fast as it can leaves the
+    // driver a growing queue of frames still to draw.
+    glFinish();
     eglSwapBuffers(static_cast<EGLDisplay>(display_), static_cast<EGLSurface>(surface_));
 }
 

@@ -15,7 +15,9 @@ public:
 
     // Makes the surface's context current on the calling thread (the render thread).
     virtual bool makeCurrent() = 0;
-    // Presents the frame (a no-op for a pbuffer beyond finishing the frame).
+    // Presents the frame; its GL commands have been flushed to the driver before.
+    // A window's swap waits for the display when frames come faster than it
+    // shows them; a pbuffer's waits until the frame is drawn.
     virtual void swapBuffers() = 0;
     // Frame size in pixels.
     virtual int getWidth() const = 0;

@@ -67,6 +67,10 @@ public:
         r->beginFrame();
         if (scene) scene->visit(r, Mat4(), 0);
         r->endFrame();
+        // The frame's commands go to the driver now, whatever the surface's
+        // present does with them (a pbuffer's buffer swap flushes nothing): a
+        // driver left to queue frame after frame holds on to their memory.
+        r->flush();
         surface->swapBuffers();
     }
 };

@@ -586,10 +586,12 @@ void Renderer::drawBatch(Pass& pass, const Batch& b) {
         c.uniforms->apply(program);
     }
     glState().bindTexture(0, c.textureName);
-    // Over opaque texels the two alpha blends leave nothing of the destination:
-    // drawing without blending gives the same pixels, cheaper.
+    // Over opaque texels the two alpha blends under the add equation leave
+    // nothing of the destination: drawing without blending gives the same
+    // pixels, cheaper. Another equation (left by a custom command) does not.
     const bool plainAlphaBlend = c.blend == BlendFunc::ALPHA_PREMULTIPLIED || c.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    glState().setBlendFunc(b.opaque && plainAlphaBlend && !alphaTest ? BlendFunc::DISABLE : c.blend);
+    const bool unblended = b.opaque && plainAlphaBlend && !alphaTest && glState().blendEquation() == GL_FUNC_ADD;
+    glState().setBlendFunc(unblended ? BlendFunc::DISABLE : c.blend);
     // With 32-bit indices the attribute pointers stay put for the whole pass.
     setVertexPointers(wideIndices_ ? 0 : b.vStart);
     if (wideIndices_)

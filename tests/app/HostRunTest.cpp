@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -136,6 +137,78 @@ TEST(HostRun, FailuresOnTheWayGiveStatus1) {
     zt::HostRun run = zt::runHostCaptured(o);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("shots"), std::string::npos) << run.err;
+}
+
+// Relative folders are taken from the current folder at the start: the
+// pictures the demo writes into its data folder load, and the shots land there,
+// even when the current folder changes afterwards.
+TEST(HostRun, RelativeFoldersAreTakenFromTheCurrentFolderAtTheStart) {
+    zt::TempDir dir, elsewhere;
+    const std::filesystem::path home = std::filesystem::current_path();
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{home};
+    std::filesystem::current_path(dir.path());
+    zoo::host::HostOptions o = zt::headlessOptions(dir);
+    o.resources = ".";
+    o.dataDir = "./data";
+    o.shots = "shots";
+    std::FILE* sink = std::tmpfile();
+    {
+        zoo::host::HostSession session(o, sink, sink);
+        ASSERT_TRUE(session.loadScriptText("0.2 shot before\n0.5 tap 280 475\n0.6 shot after\n", "s"));
+        ASSERT_TRUE(session.start());
+        std::filesystem::current_path(elsewhere.path());
+        for (int i = 0; i < 40; ++i) {
+            session.applyDueEvents();
+            session.runFrame();
+        }
+        EXPECT_EQ(session.finish(), 0) << zt::readAll(sink);
+    }
+    std::fclose(sink);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("shots")));
+    auto before = zt::loadShot(dir.file("shots/before.png"));
+    auto after = zt::loadShot(dir.file("shots/after.png"));
+    ASSERT_TRUE(before && after);
+    const float x = DemoScene::kButtonX + DemoScene::kButtonWidth - 15, y = DemoScene::kButtonY + 12;
+    EXPECT_EQ(colour(zt::pixelAtDesign(*before, x, y)), colour(DemoScene::kButtonIdle));
+    EXPECT_EQ(colour(zt::pixelAtDesign(*after, x, y)), colour(DemoScene::kButtonToggled));
+
+    EXPECT_EQ(zoo::host::absolutePath("/abs/x", "/base"), "/abs/x");
+    EXPECT_EQ(zoo::host::absolutePath("././/x/y", "/base"), "/base/x/y");
+    EXPECT_EQ(zoo::host::absolutePath(".", "/base"), "/base");
+    EXPECT_EQ(zoo::host::absolutePath("x", "/"), "/x");
+}
+
+// A resource folder that is missing or no folder, a data folder that cannot
+// be made or is no folder: one message, status 1, and nothing runs.
+TEST(HostRun, UnusableResourceOrDataFolderStopsTheRunWithStatus1) {
+    zt::TempDir dir;
+    const std::string file = dir.write("plain.txt", "not a folder");
+    struct Case {
+        const char* label;
+        std::string resources, data, message;
+    } cases[] = {
+        {"missing resources", dir.file("nowhere"), dir.file("data"),
+         "the resource folder " + dir.file("nowhere") + " does not exist"},
+        {"resources are a file", file, dir.file("data"), "the resource folder " + file + " is not a folder"},
+        {"data is a file", dir.path(), file, "the data folder " + file + " is not a folder"},
+        {"data under a file", dir.path(), file + "/data", "the data folder " + file + "/data cannot be made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        zoo::host::HostOptions o = zt::headlessOptions(dir);
+        o.resources = c.resources;
+        o.dataDir = c.data;
+        o.script = dir.write("s.txt", "0 tree\n0.1 shot one\n0.2 quit\n");
+        zt::HostRun run = zt::runHostCaptured(o);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("zoo: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << "nothing ran: " << run.out;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("shots")));
+    }
 }
 
 // The demo's button plays its sound when the file is there, and stays silent

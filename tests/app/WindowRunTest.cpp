@@ -19,10 +19,20 @@ using zoo::demo::DemoScene;
 
 bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
+// ctest runs these on a virtual X server when one is installed and then sets
+// ZOO_REQUIRE_DISPLAY: there a missing display is a failure, elsewhere a skip.
+#define SKIP_WITHOUT_DISPLAY()                                                                      \
+    do {                                                                                            \
+        if (!haveDisplay()) {                                                                       \
+            if (std::getenv("ZOO_REQUIRE_DISPLAY")) FAIL() << "no display on the virtual X server"; \
+            GTEST_SKIP() << "no display";                                                           \
+        }                                                                                           \
+    } while (0)
+
 // The executable in a window: a scripted tap reaches the demo's button and the
 // shot, read before the swap, shows it.
 TEST(WindowRun, ScriptedRunInAWindow) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    SKIP_WITHOUT_DISPLAY();
     zt::TempDir dir;
     std::string script = dir.write("s.txt", "0.2 shot before\n0.3 tap 280 475\n0.4 shot after\n0.5 quit\n");
     std::string command = std::string("'") + ZOO_EXECUTABLE +
@@ -46,7 +56,7 @@ TEST(WindowRun, ScriptedRunInAWindow) {
 // events of the window input: button 1 and the modifier, keys, minimise,
 // restore and close.
 TEST(WindowRun, WindowEventsBecomeScriptEvents) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    SKIP_WITHOUT_DISPLAY();
     std::string error;
     auto window = zoo::host::WindowSurface::create(800, 600, "zoo test", error);
     ASSERT_TRUE(window) << error;

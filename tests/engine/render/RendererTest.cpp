@@ -234,6 +234,37 @@ TEST_F(RendererTest, NestedPassesAndTheBlendEquationResetAtEachPass) {
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(inner->newImage(), 1, 1), Color4B(20, 30, 40, 255), 0));
 }
 
+// Opaque commands under an alpha blend draw with blending off, which is only the
+// same under the add equation: any other equation a custom command leaves keeps
+// blending on.
+TEST_F(RendererTest, OpaqueCommandsDrawWithoutBlendingOnlyUnderTheAddEquation) {
+    const Color4B src(30, 60, 90, 255);
+    struct Case {
+        const char* label;
+        std::function<void()> setEquation;
+        Color4B expected;  // src over opaque (200, 100, 50)
+    } cases[] = {
+        {"add", [] { glBlendEquation(GL_FUNC_ADD); }, src},
+        {"reverse subtract", [] { glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); }, Color4B(0, 0, 0, 0)},
+        {"reverse subtract through the state cache", [] { glState().setBlendEquation(GL_FUNC_REVERSE_SUBTRACT); },
+         Color4B(0, 0, 0, 0)},
+        {"reverse subtract on alpha only",
+         [] { glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_REVERSE_SUBTRACT); }, Color4B(30, 60, 90, 0)},
+    };
+    RefPtr<RenderTarget> rt = RenderTarget::create(4, 4);
+    for (const Case& c : cases) {
+        for (const BlendFunc& blend : {BlendFunc::ALPHA_PREMULTIPLIED, BlendFunc::ALPHA_NON_PREMULTIPLIED}) {
+            SCOPED_TRACE(c.label);
+            rt->beginWithClear(Color4F(Color4B(200, 100, 50, 255)));
+            r()->addCustomCommand(0, c.setEquation);
+            fill(0, 0, 0, 4, 4, src, blend);
+            r()->addCustomCommand(0, [] { glBlendEquation(GL_FUNC_ADD); });
+            rt->end();
+            EXPECT_TRUE(zt::colorNear(zt::pixelAt(rt->newImage(), 2, 2), c.expected, 1));
+        }
+    }
+}
+
 TEST_F(RendererTest, VertexArrayAndPlainBufferPathsDrawTheSame) {
     std::vector<std::vector<uint8_t>> results;
     for (int path = 0; path < 3; ++path) {
