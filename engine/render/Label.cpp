@@ -1,6 +1,7 @@
 #include "engine/render/Label.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -17,6 +18,14 @@ namespace {
 Vec4 premultipliedVec(const Color4B& c) {
     float a = c.a / 255.0f;
     return Vec4(c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a);
+}
+
+// The font's pixel size for a label's size: whole and at least 1; sizes beyond
+// any int become INT_MAX, which the font refuses.
+int pixelSize(float size) {
+    if (std::isnan(size) || size < 1.0f) return 1;
+    if (size >= 2147483648.0f) return INT_MAX;
+    return static_cast<int>(std::lround(size));
 }
 
 float alignFactor(TextHAlignment h) {
@@ -63,7 +72,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
 
 bool Label::loadTTF(const std::string& fontFile, float size) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
-    auto font = full.empty() ? nullptr : TrueTypeFont::get(full, static_cast<int>(std::lround(size)));
+    auto font = full.empty() ? nullptr : TrueTypeFont::get(full, pixelSize(size));
     if (!font) {
         ZE_ERROR("Label: font \"%s\" cannot be loaded", fontFile.c_str());
         return false;
@@ -293,6 +302,21 @@ void Label::rebuildTexture() {
     if (!ttf_) return;
     const Size& content = getContentSize();
     if (placed_.empty() || content.width <= 0 || content.height <= 0) return;
+    // The box (or text block) with room for the outline on every side, within
+    // the largest texture side: beyond it no pixels are made.
+    const int limit = Texture2D::maxSize();
+    if (limit <= 0) {
+        ZE_ERROR("Label: no texture without a GL context on the render thread");
+        return;
+    }
+    const double side = 2.0 * (static_cast<double>(outlineSize_) + 1.0);
+    const double needW = std::ceil(static_cast<double>(content.width)) + side;
+    const double needH = std::ceil(static_cast<double>(content.height)) + side;
+    if (!(needW <= limit && needH <= limit)) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
+                 needH, limit);
+        return;
+    }
     const int pad = outlineSize_ + 1;
     const int cw = static_cast<int>(std::ceil(content.width)), ch = static_cast<int>(std::ceil(content.height));
     const int W = cw + 2 * pad, H = ch + 2 * pad;
@@ -383,7 +407,7 @@ void Label::disableEffect() {
 
 void Label::setFontSize(float size) {
     if (!ttf_ || size == fontSize_ || size <= 0) return;
-    auto font = TrueTypeFont::get(fontFile_, static_cast<int>(std::lround(size)));
+    auto font = TrueTypeFont::get(fontFile_, pixelSize(size));
     if (!font) return;
     ttf_ = font;
     fontSize_ = size;
