@@ -280,7 +280,10 @@ void Label::buildBMQuads() {
         float left = p.x + static_cast<float>(c->xoffset);
         float top = lines_[p.line].top - static_cast<float>(c->yoffset);
         float right = left + static_cast<float>(c->width), bottom = top - static_cast<float>(c->height);
-        float u0 = c->x / pw, u1 = (c->x + c->width) / pw, v0 = c->y / ph, v1 = (c->y + c->height) / ph;
+        // In floats: a file's glyph rectangle may lie anywhere in the int range.
+        const float x = static_cast<float>(c->x), y = static_cast<float>(c->y);
+        float u0 = x / pw, u1 = (x + static_cast<float>(c->width)) / pw;
+        float v0 = y / ph, v1 = (y + static_cast<float>(c->height)) / ph;
         V3F_C4B_T2F_Quad q;
         q.tl = {Vec3(left, top, 0), Color4B(), Tex2F(u0, v0)};
         q.bl = {Vec3(left, bottom, 0), Color4B(), Tex2F(u0, v1)};
