@@ -28,6 +28,12 @@ int pixelSize(float size) {
     return static_cast<int>(std::lround(size));
 }
 
+// Within the largest texture side, a label's texture also keeps to the pixels
+// of a 4096 x 4096 square (64 MB, many screens of text): the driver keeps its
+// own copies of every texture, and a side limit of 16384 alone lets one label
+// take gigabytes.
+constexpr double kMaxLabelPixels = 4096.0 * 4096.0;
+
 float alignFactor(TextHAlignment h) {
     return h == TextHAlignment::CENTER ? 0.5f : h == TextHAlignment::RIGHT ? 1.0f : 0.0f;
 }
@@ -318,6 +324,11 @@ void Label::rebuildTexture() {
     if (!(needW <= limit && needH <= limit)) {
         ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
                  needH, limit);
+        return;
+    }
+    if (needW * needH > kMaxLabelPixels) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the %.0f pixels a label may have",
+                 text_.c_str(), needW, needH, kMaxLabelPixels);
         return;
     }
     const int pad = outlineSize_ + 1;

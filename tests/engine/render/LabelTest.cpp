@@ -162,8 +162,9 @@ TEST_F(LabelTest, SystemFontAndBadFonts) {
     EXPECT_EQ(lines, 1);
 }
 
-// Label textures are held to the largest side the driver takes: a huge font
-// size, box or outline is refused with a log line before any pixels are made.
+// Label textures are held to the largest side the driver takes and to the
+// pixels of a 4096 x 4096 square: a huge font size, box or outline is refused
+// with a log line before any pixels are made.
 TEST_F(LabelTest, TexturesBeyondTheLargestTextureSideAreRefused) {
     const int limit = Texture2D::maxSize();
     ASSERT_GT(limit, 0);
@@ -200,4 +201,17 @@ TEST_F(LabelTest, TexturesBeyondTheLargestTextureSideAreRefused) {
         EXPECT_TRUE(log.contains("beyond the largest side"));
         zt::drawNodes({big}, 8, 8);  // draws nothing
     }
+    // Within the side limit, the area: a 4096 x 4096 box (4098 x 4098 with its
+    // padding) is refused, one of 4000 x 4000 made.
+    Label* wide = Label::createWithTTF("Zoo", kFont, 12, Size(4096, 4096));
+    ASSERT_NE(wide, nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(wide->getTexture(), nullptr);
+        EXPECT_TRUE(log.contains("pixels a label may have"));
+    }
+    wide->setDimensions(4000, 4000);
+    Texture2D* made = wide->getTexture();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPixelsWide(), 4002);
 }
