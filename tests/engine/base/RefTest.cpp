@@ -120,6 +120,7 @@ TEST(Ref, LastReleaseOffTheRenderThreadDefersDeletion) {
 }
 
 TEST(Ref, RetainIfAliveTakesNoReferenceOnceTheLastOneIsGone) {
+    const int deletedBefore = GlOwner::deleted;
     auto* g = new GlOwner;
     EXPECT_TRUE(g->retainIfAlive());
     EXPECT_EQ(g->getReferenceCount(), 2);
@@ -129,7 +130,7 @@ TEST(Ref, RetainIfAliveTakesNoReferenceOnceTheLastOneIsGone) {
     EXPECT_FALSE(g->retainIfAlive());
     EXPECT_EQ(g->getReferenceCount(), 0);
     EXPECT_EQ(ze::drainRenderThreadTasks(), 1);
-    EXPECT_EQ(GlOwner::deleted, 2);
+    EXPECT_EQ(GlOwner::deleted, deletedBefore + 1);
 }
 
 } // namespace
