@@ -294,7 +294,8 @@ float QXActionTimeline::getAnimationDuration(const std::string& name) const {
     const float secondsPerFrame = 1.0f / (speed * 60.0f);
     if (name.empty()) return static_cast<float>(getFrameDuration()) * secondsPerFrame;
     const ze::AnimationInfo* info = getAnimationInfo(name);
-    if (!info) return 0;
+    // A range that cannot be played (see ActionTimeline::play) lasts nothing.
+    if (!info || info->startIndex < 0 || info->endIndex < info->startIndex) return 0;
     return static_cast<float>(info->endIndex - info->startIndex) * secondsPerFrame;
 }
 
@@ -384,8 +385,9 @@ void QXInnerActionFrame::onEnter(ze::TimelineFrame*, int currentFrameIndex) {
         end = info->endIndex;
     }
     // Never outlast the outer timeline.
-    int remaining = outerDuration_ - getFrameIndex();
+    // Wide: the file's frame numbers may lie anywhere in the int range.
+    long long remaining = static_cast<long long>(outerDuration_) - getFrameIndex();
     if (remaining < 0) remaining = 0;
-    if (end - start > remaining) end = start + remaining;
+    if (static_cast<long long>(end) - start > remaining) end = static_cast<int>(start + remaining);
     inner->play(start, end, getInnerActionType() == InnerActionType::LoopAction);
 }

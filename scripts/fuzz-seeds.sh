@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fills the fuzz corpora (fuzz/corpus/TARGET/seed-*) from the resource
 # generator's output, plus JPEG and WAV seeds made from it and a few tile-map
-# encodings. Inputs kept from findings (other names) are left alone.
+# encodings. Hand-made seeds (hand-*) and the inputs of findings (finding-*)
+# are left alone.
 #
 #   scripts/fuzz-seeds.sh            uses (and builds) BUILD_DIR, default "build"
 set -euo pipefail

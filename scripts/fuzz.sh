@@ -46,6 +46,12 @@ case "$TARGET" in
     *) MAX_LEN=16384 ;;
 esac
 
+# The sanitizer runtime of Debian's clang misreads some dynamic TLS blocks
+# (those of the GL driver, loaded at run time) as an old glibc layout, and the
+# leak checker then dies in the middle of a run ("Tracer caught signal 11").
+# Without that interception the leak checks work.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+
 per=$(( (EXECUTIONS + JOBS - 1) / JOBS ))
 pids=()
 for ((j = 0; j < JOBS; ++j)); do

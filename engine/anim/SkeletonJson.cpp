@@ -34,13 +34,18 @@ bool parseColor(const char* s, Color4F& out) {
     return true;
 }
 
+// A map read by its member names: an object, or nothing (absent or null reads
+// as empty). An array holds no names.
+bool isMap(JsonValue v) { return !v.valid() || v.isNull() || v.isObject(); }
+
 // The members of one animation key, found in one pass over the key object
 // (the first member of each name, in any letter case, as member lookups do).
+// A key that is not an object has none: its values are the defaults.
 struct Key {
     JsonValue time, angle, x, y, curve, name, color;
 
     explicit Key(JsonValue v) {
-        int n = v.size();
+        int n = v.isObject() ? v.size() : 0;
         for (int i = 0; i < n; ++i) {
             const char* m = v.nameAt(i);
             JsonValue* slot = nullptr;
@@ -172,7 +177,7 @@ private:
         for (int v = 0; v < vertexCount; ++v) {
             if (i >= n) return failed(std::string("weighted vertices end early: ") + what);
             int count = array.at(i++).asInt(0);
-            if (count < 0 || i + count * 4 > n) return failed(std::string("bad weighted vertices: ") + what);
+            if (count < 0 || count > (n - i) / 4) return failed(std::string("bad weighted vertices: ") + what);
             a.bones.push_back(count);
             for (int k = 0; k < count; ++k) {
                 int bone = array.at(i).asInt(-1);
@@ -230,7 +235,9 @@ private:
                 a->triangles[i] = static_cast<uint16_t>(t);
             }
             if (tris.size() % 3 != 0) return failed("bad triangle list in " + what);
-            a->hullLength = v.getInt("hull", 0) * 2;
+            int hull = v.getInt("hull", 0);
+            if (hull < 0 || hull > vertexCount) return failed("bad hull of " + what);
+            a->hullLength = hull * 2;
             a->width = v.getFloat("width", 0) * scale_;
             a->height = v.getFloat("height", 0) * scale_;
             if (!readColorMember(v, a->color, what)) return false;
@@ -239,8 +246,9 @@ private:
         }
         if (!std::strcmp(type, "boundingbox")) {
             RefPtr<BoundingBoxAttachment> a = BoundingBoxAttachment::create(key);
+            // Every vertex takes at least one number (two plain, more weighted).
             int count = v.getInt("vertexCount", 0);
-            if (count < 0) return failed("bad vertex count of " + what);
+            if (count < 0 || count > v.member("vertices").size()) return failed("bad vertex count of " + what);
             if (!readVertices(v.member("vertices"), count * 2, *a, what.c_str())) return false;
             *out = a;
             return true;
@@ -255,12 +263,15 @@ private:
         for (int i = 0; i < skins.size(); ++i) {
             const char* skinName = skins.nameAt(i);
             JsonValue skinMap = skins.at(i);
+            if (!isMap(skinMap)) return failed(std::string("skin ") + skinName + " is not an object");
             auto skin = std::make_unique<Skin>(skinName);
             for (int s = 0; s < skinMap.size(); ++s) {
                 const char* slotName = skinMap.nameAt(s);
                 int slot = slotIndex(slotName);
                 if (slot < 0) return failed(std::string("unknown slot in skin ") + skinName + ": " + slotName);
                 JsonValue attachments = skinMap.at(s);
+                if (!isMap(attachments))
+                    return failed(std::string("slot ") + slotName + " of skin " + skinName + " is not an object");
                 for (int k = 0; k < attachments.size(); ++k) {
                     RefPtr<Attachment> a;
                     if (!readAttachment(attachments.at(k), attachments.nameAt(k), skinName, &a)) return false;
@@ -314,6 +325,7 @@ private:
 
     bool readBoneTimelines(JsonValue bones, std::vector<std::unique_ptr<AnimationTimeline>>& out, float& duration,
                            const std::string& anim) {
+        if (!isMap(bones)) return failed("bones of animation " + anim + " are not an object");
         for (int i = 0; i < bones.size(); ++i) {
             const char* boneName = bones.nameAt(i);
             int bone = boneIndex(boneName);
@@ -370,6 +382,7 @@ private:
 
     bool readSlotTimelines(JsonValue slots, std::vector<std::unique_ptr<AnimationTimeline>>& out, float& duration,
                            const std::string& anim) {
+        if (!isMap(slots)) return failed("slots of animation " + anim + " are not an object");
         for (int i = 0; i < slots.size(); ++i) {
             const char* slotName = slots.nameAt(i);
             int slot = slotIndex(slotName);
@@ -408,15 +421,23 @@ private:
 
     bool readDeformTimelines(JsonValue deform, std::vector<std::unique_ptr<AnimationTimeline>>& out, float& duration,
                              const std::string& anim) {
+        if (!isMap(deform)) return failed("deform of animation " + anim + " is not an object");
         for (int i = 0; i < deform.size(); ++i) {
             const char* skinName = deform.nameAt(i);
             Skin* skin = data_->findSkin(skinName);
             if (!skin) return failed("unknown skin in animation " + anim + ": " + skinName);
             JsonValue slots = deform.at(i);
+            if (!isMap(slots))
+                return failed(std::string("skin ") + skinName + " in the deform of animation " + anim +
+                              " is not an object");
             for (int s = 0; s < slots.size(); ++s) {
-                int slot = slotIndex(slots.nameAt(s));
-                if (slot < 0) return failed("unknown slot in animation " + anim + ": " + slots.nameAt(s));
+                const char* slotName = slots.nameAt(s);
+                int slot = slotIndex(slotName);
+                if (slot < 0) return failed("unknown slot in animation " + anim + ": " + slotName);
                 JsonValue meshes = slots.at(s);
+                if (!isMap(meshes))
+                    return failed(std::string("slot ") + slotName + " in the deform of animation " + anim +
+                                  " is not an object");
                 for (int m = 0; m < meshes.size(); ++m) {
                     Attachment* a = skin->getAttachment(slot, meshes.nameAt(m));
                     if (!a || a->getType() == AttachmentType::Region)

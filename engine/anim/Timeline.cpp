@@ -280,8 +280,10 @@ void Timeline::stepToFrame(int f, bool forceEnter) {
     currentSegment_ = segment;
     if (entered) frame->onEnter(next, f);
     if (frame->isTween() && next && frame->interpolates() && f >= frame->getFrameIndex()) {
-        int span = next->getFrameIndex() - frame->getFrameIndex();
-        float t = span > 0 ? static_cast<float>(f - frame->getFrameIndex()) / static_cast<float>(span) : 1.0f;
+        // Wide: key frames may lie anywhere in the int range.
+        const long long at = frame->getFrameIndex();
+        const long long span = next->getFrameIndex() - at;
+        float t = span > 0 ? static_cast<float>(f - at) / static_cast<float>(span) : 1.0f;
         frame->apply(frame->ease(clampf(t, 0, 1)), next);
     }
 }

@@ -32,6 +32,15 @@ long Ref::liveObjectCount() { return g_liveObjects.load(); }
 
 void Ref::retain() { refs_.fetch_add(1, std::memory_order_relaxed); }
 
+bool Ref::retainIfAlive() {
+    int count = refs_.load(std::memory_order_relaxed);
+    while (count > 0) {
+        if (refs_.compare_exchange_weak(count, count + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 void Ref::release() {
     int before = refs_.fetch_sub(1, std::memory_order_acq_rel);
     if (before > 1) return;

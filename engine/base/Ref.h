@@ -34,6 +34,12 @@ public:
 
     void retain();
     void release();
+    // Takes a reference only while the count is above zero, in one atomic step,
+    // and answers whether it did. For tables that hold objects without owning
+    // them: an object whose last reference is gone is being deleted and must not
+    // be handed out again. The caller keeps the object's memory valid meanwhile
+    // (the table's lock, which the object's destructor also takes).
+    bool retainIfAlive();
     // Hands the caller's reference to the current autorelease pool. Returns this.
     Ref* autorelease();
     int getReferenceCount() const { return refs_.load(std::memory_order_acquire); }

@@ -82,6 +82,13 @@ std::map<std::string, std::shared_ptr<BitmapFont>>& bitmapFonts() {
 
 std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int pixelSize) {
     if (pixelSize < 1) pixelSize = 1;
+    // A glyph taller than the largest texture fits in no label texture (and
+    // would be rendered into a buffer of its size squared).
+    const int limit = Texture2D::maxSize();
+    if (limit > 0 && pixelSize > limit) {
+        ZE_ERROR("Font: size %d of \"%s\" is beyond the largest texture side %d", pixelSize, fullPath.c_str(), limit);
+        return nullptr;
+    }
     std::string key = fullPath + "#" + std::to_string(pixelSize);
     auto it = faces().find(key);
     if (it != faces().end()) return it->second;

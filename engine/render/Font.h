@@ -30,7 +30,8 @@ public:
         std::vector<uint8_t> coverage;   // width * height, top row first
     };
 
-    // Null with a log line when the file is missing or not a font.
+    // Null with a log line when the file is missing or not a font, or (with a
+    // GL context) when the size is beyond the largest texture side.
     static std::shared_ptr<TrueTypeFont> get(const std::string& fullPath, int pixelSize);
     // Drops every cached face (engine shutdown).
     static void purgeAll();

@@ -1,6 +1,7 @@
 #include "engine/render/Label.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -18,6 +19,20 @@ Vec4 premultipliedVec(const Color4B& c) {
     float a = c.a / 255.0f;
     return Vec4(c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a);
 }
+
+// The font's pixel size for a label's size: whole and at least 1; sizes beyond
+// any int become INT_MAX, which the font refuses.
+int pixelSize(float size) {
+    if (std::isnan(size) || size < 1.0f) return 1;
+    if (size >= 2147483648.0f) return INT_MAX;
+    return static_cast<int>(std::lround(size));
+}
+
+// Within the largest texture side, a label's texture also keeps to the pixels
+// of a 4096 x 4096 square (64 MB, many screens of text): the driver keeps its
+// own copies of every texture, and a side limit of 16384 alone lets one label
+// take gigabytes.
+constexpr double kMaxLabelPixels = 4096.0 * 4096.0;
 
 float alignFactor(TextHAlignment h) {
     return h == TextHAlignment::CENTER ? 0.5f : h == TextHAlignment::RIGHT ? 1.0f : 0.0f;
@@ -63,7 +78,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
 
 bool Label::loadTTF(const std::string& fontFile, float size) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
-    auto font = full.empty() ? nullptr : TrueTypeFont::get(full, static_cast<int>(std::lround(size)));
+    auto font = full.empty() ? nullptr : TrueTypeFont::get(full, pixelSize(size));
     if (!font) {
         ZE_ERROR("Label: font \"%s\" cannot be loaded", fontFile.c_str());
         return false;
@@ -271,7 +286,10 @@ void Label::buildBMQuads() {
         float left = p.x + static_cast<float>(c->xoffset);
         float top = lines_[p.line].top - static_cast<float>(c->yoffset);
         float right = left + static_cast<float>(c->width), bottom = top - static_cast<float>(c->height);
-        float u0 = c->x / pw, u1 = (c->x + c->width) / pw, v0 = c->y / ph, v1 = (c->y + c->height) / ph;
+        // In floats: a file's glyph rectangle may lie anywhere in the int range.
+        const float x = static_cast<float>(c->x), y = static_cast<float>(c->y);
+        float u0 = x / pw, u1 = (x + static_cast<float>(c->width)) / pw;
+        float v0 = y / ph, v1 = (y + static_cast<float>(c->height)) / ph;
         V3F_C4B_T2F_Quad q;
         q.tl = {Vec3(left, top, 0), Color4B(), Tex2F(u0, v0)};
         q.bl = {Vec3(left, bottom, 0), Color4B(), Tex2F(u0, v1)};
@@ -293,6 +311,26 @@ void Label::rebuildTexture() {
     if (!ttf_) return;
     const Size& content = getContentSize();
     if (placed_.empty() || content.width <= 0 || content.height <= 0) return;
+    // The box (or text block) with room for the outline on every side, within
+    // the largest texture side: beyond it no pixels are made.
+    const int limit = Texture2D::maxSize();
+    if (limit <= 0) {
+        ZE_ERROR("Label: no texture without a GL context on the render thread");
+        return;
+    }
+    const double side = 2.0 * (static_cast<double>(outlineSize_) + 1.0);
+    const double needW = std::ceil(static_cast<double>(content.width)) + side;
+    const double needH = std::ceil(static_cast<double>(content.height)) + side;
+    if (!(needW <= limit && needH <= limit)) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
+                 needH, limit);
+        return;
+    }
+    if (needW * needH > kMaxLabelPixels) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the %.0f pixels a label may have",
+                 text_.c_str(), needW, needH, kMaxLabelPixels);
+        return;
+    }
     const int pad = outlineSize_ + 1;
     const int cw = static_cast<int>(std::ceil(content.width)), ch = static_cast<int>(std::ceil(content.height));
     const int W = cw + 2 * pad, H = ch + 2 * pad;
@@ -383,7 +421,7 @@ void Label::disableEffect() {
 
 void Label::setFontSize(float size) {
     if (!ttf_ || size == fontSize_ || size <= 0) return;
-    auto font = TrueTypeFont::get(fontFile_, static_cast<int>(std::lround(size)));
+    auto font = TrueTypeFont::get(fontFile_, pixelSize(size));
     if (!font) return;
     ttf_ = font;
     fontSize_ = size;

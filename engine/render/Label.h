@@ -9,7 +9,10 @@
 // its own. The content size is the box, or the text block (longest line x
 // lines * line height). Anchor (0.5, 0.5). TrueType and system-font labels have
 // a text colour; the node's colour and opacity multiply on top. Bitmap labels
-// use the node colour.
+// use the node colour. The texture of a TrueType label keeps within the
+// driver's largest texture side and the pixels of a 4096 x 4096 square; a label
+// that would need more draws nothing (with a log line), and a font size beyond
+// that side is refused.
 
 #include <memory>
 #include <string>

@@ -23,6 +23,19 @@ bool isPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 long Texture2D::liveCount() { return g_liveTextures.load(); }
 
+int Texture2D::maxSize() {
+    // Read once per context (render thread only, like every GL call).
+    static unsigned generation = 0;
+    static GLint size = 0;
+    if (!isRenderThread() || !gl::contextAlive()) return 0;
+    if (generation != gl::contextGeneration() || size <= 0) {
+        size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        generation = gl::contextGeneration();
+    }
+    return size > 0 ? size : 0;
+}
+
 Texture2D::Texture2D() { g_liveTextures.fetch_add(1); }
 
 Texture2D::~Texture2D() {
@@ -84,11 +97,10 @@ bool Texture2D::initWithData(const void* rgba, int width, int height, bool premu
         ZE_ERROR("Texture2D: bad size %d x %d", width, height);
         return false;
     }
-    GLint maxSize = 0;
     if (!ensureName()) return false;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0 && (width > maxSize || height > maxSize)) {
-        ZE_ERROR("Texture2D: %d x %d exceeds the GL limit %d", width, height, maxSize);
+    const int limit = maxSize();
+    if (limit > 0 && (width > limit || height > limit)) {
+        ZE_ERROR("Texture2D: %d x %d exceeds the GL limit %d", width, height, limit);
         return false;
     }
     glState().bindTexture(0, name_);

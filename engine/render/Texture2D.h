@@ -71,6 +71,9 @@ public:
 
     // Live texture objects, for leak checks in tests.
     static long liveCount();
+    // The largest side a texture may have (GL_MAX_TEXTURE_SIZE of the current
+    // context); 0 off the render thread or without a context.
+    static int maxSize();
 
 protected:
     Texture2D();

@@ -33,9 +33,12 @@ Texture2D* TextureRegistry::getTexture(const std::string& name) const {
 RefPtr<Texture2D> TextureRegistry::findTexture(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = textures_.find(name);
-    // A texture whose last reference is gone is on its way out: not answered.
-    if (it == textures_.end() || it->second->getReferenceCount() <= 0) return nullptr;
-    return RefPtr<Texture2D>(it->second);
+    if (it == textures_.end()) return nullptr;
+    // A texture whose last reference is gone is on its way out (its destructor
+    // waits for this lock to take it off the table): not answered. The count is
+    // tested and raised in one step, as the render thread may drop it meanwhile.
+    if (!it->second->retainIfAlive()) return nullptr;
+    return RefPtr<Texture2D>::adopt(it->second);
 }
 
 void TextureRegistry::removeTexture(const std::string& name) {

@@ -23,7 +23,8 @@ public:
     bool addTexture(const std::string& name, Texture2D* texture);
     // Render thread: the texture or null (not retained).
     Texture2D* getTexture(const std::string& name) const;
-    // Any thread: the texture retained under the lock, or null.
+    // Any thread: the texture retained under the lock, or null (also for a
+    // texture whose last reference is gone and that is about to leave the table).
     RefPtr<Texture2D> findTexture(const std::string& name) const;
     void removeTexture(const std::string& name);
     void clear();

@@ -38,6 +38,23 @@ protected:
         return s;
     }
 
+    // One bone and one slot "s", with the skins and the animation "a" given.
+    static std::string skeleton(const std::string& skins, const std::string& animation) {
+        return R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], "skins": )" + skins +
+               R"(, "animations": {"a": )" + animation + "}}";
+    }
+    struct RefusedCase {
+        std::string json;
+        const char* message;
+    };
+    void expectRefused(const RefusedCase& c) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        EXPECT_FALSE(read(c.json));
+        EXPECT_NE(error_.find(c.message), std::string::npos) << error_;
+        EXPECT_TRUE(log.contains(c.message));
+    }
+
     zt::TempDir dir_;
     zt::SkeletonFiles files_;
     RefPtr<Atlas> atlas_;
@@ -237,6 +254,47 @@ TEST_F(SkeletonDataTest, BadInputAnswersNullWithAMessage) {
     SkeletonJson reader(atlas_.get());
     EXPECT_FALSE(reader.readSkeletonDataFile(dir_.file("missing.json")));
     EXPECT_TRUE(log.contains("missing.json"));
+}
+
+// Maps read by their member names (skins, a skin's slots, an animation's bones,
+// slots and deform) hold no names when they are arrays: refused, like every
+// other malformed part.
+TEST_F(SkeletonDataTest, ArraysWhereNamedMapsBelongAreRefused) {
+    const std::string skins =
+        R"({"default": {"s": {"m": {"type": "boundingbox", "vertexCount": 1, "vertices": [0, 0]}}}})";
+    const RefusedCase cases[] = {
+        {skeleton(R"({"default": [1]})", "{}"), "skin default is not an object"},
+        {skeleton(R"({"default": {"s": [{"type": "boundingbox"}]}})", "{}"), "slot s of skin default is not an object"},
+        {skeleton(skins, R"({"bones": [{"rotate": []}]})"), "bones of animation a are not an object"},
+        {skeleton(skins, R"({"slots": [[]]})"), "slots of animation a are not an object"},
+        {skeleton(skins, R"({"deform": [{}]})"), "deform of animation a is not an object"},
+        {skeleton(skins, R"({"deform": {"default": [1]}})"),
+         "skin default in the deform of animation a is not an object"},
+        {skeleton(skins, R"({"deform": {"default": {"s": [[{"time": 0}]]}}})"),
+         "slot s in the deform of animation a is not an object"},
+    };
+    for (const RefusedCase& c : cases) expectRefused(c);
+    // Keys that are arrays hold no values: read as keys of defaults.
+    RefPtr<SkeletonData> data = read(skeleton(skins, R"({"bones": {"root": {"rotate": [[1, 2]], "scale": [[]]}},
+        "slots": {"s": {"attachment": [["m"]], "color": [[0]]}}})"));
+    ASSERT_TRUE(data) << error_;
+    EXPECT_EQ(data->animations[0]->getDuration(), 0);
+}
+
+TEST_F(SkeletonDataTest, CountsBeyondTheirArraysAreRefused) {
+    const std::string huge = "1073741824";
+    const RefusedCase cases[] = {
+        {skeleton(R"({"default": {"s": {"m": {"type": "boundingbox", "vertexCount": )" + huge +
+                      R"(, "vertices": [0, 0]}}}})", "{}"),
+         "bad vertex count of attachment m of skin default"},
+        {skeleton(R"({"default": {"s": {"m": {"type": "boundingbox", "vertexCount": 1, "vertices": [)" + huge +
+                      R"(, 0, 0, 0, 1]}}}})", "{}"),
+         "bad weighted vertices: attachment m of skin default"},
+        {skeleton(R"({"default": {"s": {"m": {"type": "mesh", "path": "body", "uvs": [0, 1, 1, 1, 1, 0],
+                      "triangles": [0, 1, 2], "vertices": [0, 0, 1, 0, 1, 1], "hull": )" + huge + "}}}}", "{}"),
+         "bad hull of attachment m of skin default"},
+    };
+    for (const RefusedCase& c : cases) expectRefused(c);
 }
 
 TEST_F(SkeletonDataTest, ParsesOnAWorkerThread) {

@@ -119,4 +119,18 @@ TEST(Ref, LastReleaseOffTheRenderThreadDefersDeletion) {
     EXPECT_EQ(GlOwner::deleted, 1);
 }
 
+TEST(Ref, RetainIfAliveTakesNoReferenceOnceTheLastOneIsGone) {
+    const int deletedBefore = GlOwner::deleted;
+    auto* g = new GlOwner;
+    EXPECT_TRUE(g->retainIfAlive());
+    EXPECT_EQ(g->getReferenceCount(), 2);
+    g->release();
+    // Released last off the render thread: the object waits for deletion there.
+    std::thread([g] { g->release(); }).join();
+    EXPECT_FALSE(g->retainIfAlive());
+    EXPECT_EQ(g->getReferenceCount(), 0);
+    EXPECT_EQ(ze::drainRenderThreadTasks(), 1);
+    EXPECT_EQ(GlOwner::deleted, deletedBefore + 1);
+}
+
 } // namespace

@@ -2,12 +2,16 @@
 // line breaking and alignment, bad fonts.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -156,4 +160,58 @@ TEST_F(LabelTest, SystemFontAndBadFonts) {
     for (const auto& line : glyphs.lines())
         if (line.find("missing") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
+}
+
+// Label textures are held to the largest side the driver takes and to the
+// pixels of a 4096 x 4096 square: a huge font size, box or outline is refused
+// with a log line before any pixels are made.
+TEST_F(LabelTest, TexturesBeyondTheLargestTextureSideAreRefused) {
+    const int limit = Texture2D::maxSize();
+    ASSERT_GT(limit, 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(Label::createWithTTF("Zoo", kFont, 100000), nullptr);
+        EXPECT_EQ(Label::createWithSystemFont("Zoo", "", 3e38f), nullptr);
+        EXPECT_TRUE(log.contains("beyond the largest texture side"));
+    }
+    Label* l = Label::createWithTTF("Zoo", kFont, 12);
+    ASSERT_NE(l, nullptr);
+    {
+        LogCapture log;
+        l->setFontSize(static_cast<float>(limit) * 2);
+        EXPECT_EQ(l->getFontSize(), 12);
+        EXPECT_TRUE(log.contains("beyond the largest texture side"));
+    }
+    ASSERT_NE(l->getTexture(), nullptr);
+    struct Case {
+        const char* label;
+        std::function<void(Label*)> change;
+    } cases[] = {
+        {"box wider than the limit", [&](Label* x) { x->setDimensions(static_cast<float>(limit), 20); }},
+        {"box of a huge height", [](Label* x) { x->setDimensions(40, 1e30f); }},
+        {"outline of a huge size", [](Label* x) { x->enableOutline(Color4B(0, 0, 255, 255), INT_MAX); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Label* big = Label::createWithTTF("Zoo", kFont, 12);
+        ASSERT_NE(big, nullptr);
+        c.change(big);
+        LogCapture log;
+        EXPECT_EQ(big->getTexture(), nullptr);
+        EXPECT_TRUE(log.contains("beyond the largest side"));
+        zt::drawNodes({big}, 8, 8);  // draws nothing
+    }
+    // Within the side limit, the area: a 4096 x 4096 box (4098 x 4098 with its
+    // padding) is refused, one of 4000 x 4000 made.
+    Label* wide = Label::createWithTTF("Zoo", kFont, 12, Size(4096, 4096));
+    ASSERT_NE(wide, nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(wide->getTexture(), nullptr);
+        EXPECT_TRUE(log.contains("pixels a label may have"));
+    }
+    wide->setDimensions(4000, 4000);
+    Texture2D* made = wide->getTexture();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPixelsWide(), 4002);
 }

@@ -270,6 +270,42 @@ TEST_F(TextureTest, LockedLookupsFromWorkersWhileTheRenderThreadChangesTheCache)
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+// The registry holds no reference: a worker's lookup can meet a registered
+// texture at the moment the render thread gives back its last reference. It
+// must answer null then, never a texture on its way to deletion (which it would
+// then delete a second time).
+TEST_F(TextureTest, RegistryLookupsFromWorkersNeverRetainATextureBeingDestroyed) {
+    TextureRegistry* reg = TextureRegistry::getInstance();
+    const long liveBefore = Texture2D::liveCount();
+    std::atomic<bool> stop{false};
+    std::atomic<long> hits{0};
+    std::atomic<int> running{0};
+    auto worker = [&] {
+        running.fetch_add(1);
+        while (!stop.load()) {
+            RefPtr<Texture2D> t = reg->findTexture("page");
+            if (t) hits.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    std::thread a(worker), b(worker), c(worker);
+    while (running.load() < 3) std::this_thread::yield();
+    for (int i = 0; i < 20000; ++i) {
+        reg->addTexture("page", Texture2D::create());
+        // The last reference, unless a worker holds one now; a worker's last
+        // release comes back here as a deferred deletion.
+        AutoreleasePool::current().clear();
+        drainRenderThreadTasks();
+    }
+    stop = true;
+    a.join();
+    b.join();
+    c.join();
+    drainRenderThreadTasks();
+    EXPECT_GT(hits.load(), 0);
+    EXPECT_EQ(reg->size(), 0u);
+    EXPECT_EQ(Texture2D::liveCount(), liveBefore);
+}
+
 TEST_F(TextureTest, RepeatNeedsPowerOfTwoSides) {
     RefPtr<Texture2D> npot = zt::solidTexture(3, 4, Color4B::WHITE);
     RefPtr<Texture2D> pot = zt::solidTexture(4, 8, Color4B::WHITE);
