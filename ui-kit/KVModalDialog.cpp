@@ -131,8 +131,8 @@ void KVModalDialog::doShowAnimation(int type) {
     case DIALOG_ANI_POP:
         contentBase_->runActionFadeInSavedOpacity(0.3f, 0, false, 0, false);
         content_->setScale(s * 0.5f);
-        runContentSequence({ze::Show::create(), ze::ScaleTo::create(0.2f, s * 1.2f), ze::ScaleTo::create(0.1f, s * 0.8f),
-                            ze::ScaleTo::create(0.1f, s)},
+        runContentSequence({ze::Show::create(), ze::ScaleTo::create(0.2f, s * 1.2f),
+                            ze::ScaleTo::create(0.1f, s * 0.8f), ze::ScaleTo::create(0.1f, s)},
                            shown);
         break;
     case DIALOG_ANI_FADE_SCALE:
@@ -188,16 +188,16 @@ void KVModalDialog::runBaseCloseAnimation(int type, const std::function<void()>&
     switch (type) {
     case DIALOG_ANI_POP:
         contentBase_->runActionFadeOut(0.2f, 0.2f, false, 0, false);
-        runContentSequence({ze::ScaleTo::create(0.2f, s * 1.3f), ze::ScaleTo::create(0.2f, s * 0.1f), ze::Hide::create()},
-                           done);
+        runContentSequence(
+            {ze::ScaleTo::create(0.2f, s * 1.3f), ze::ScaleTo::create(0.2f, s * 0.1f), ze::Hide::create()}, done);
         break;
     case DIALOG_ANI_FADE_SCALE:
         contentBase_->runActionFadeOut(0.2f, 0.3f, false, 0, false);
         // The scale goes to 0.5 itself, not to s x 0.5.
-        runContentSequence({ze::Spawn::create(ze::FadeOut::create(0.5f),
-                                              ze::EaseBackIn::create(ze::ScaleTo::create(0.5f, 0.5f))),
-                            ze::Hide::create()},
-                           done);
+        runContentSequence(
+            {ze::Spawn::create(ze::FadeOut::create(0.5f), ze::EaseBackIn::create(ze::ScaleTo::create(0.5f, 0.5f))),
+             ze::Hide::create()},
+            done);
         break;
     default:
         break;

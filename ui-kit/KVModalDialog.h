@@ -38,9 +38,9 @@ class KVToolbar;
 
 // Show and close animations; s is the content's scale saved at set-up.
 enum KVModalDialogAnimationType {
-    DIALOG_ANI_POP = 1,          // fade in, s x 0.5 -> 1.2 -> 0.8 -> 1
-    DIALOG_ANI_FADE_SCALE = 2,   // fade in, s x 0.5 -> s with a back-out ease
-    DIALOG_ANI_BOUNCE = 3,       // the rest belong to KVModalDialogEx
+    DIALOG_ANI_POP = 1,         // fade in, s x 0.5 -> 1.2 -> 0.8 -> 1
+    DIALOG_ANI_FADE_SCALE = 2,  // fade in, s x 0.5 -> s with a back-out ease
+    DIALOG_ANI_BOUNCE = 3,      // the rest belong to KVModalDialogEx
     DIALOG_ANI_GROW = 4,
     DIALOG_ANI_SHRINK_IN = 5,
     DIALOG_ANI_DROP = 6,
@@ -135,7 +135,7 @@ protected:
 private:
     void placeMask();
 
-    ze::Node* content_ = nullptr;   // a child at z 100
+    ze::Node* content_ = nullptr;  // a child at z 100
     QXBase* contentBase_ = nullptr;
     ze::LayerColor* mask_ = nullptr;  // a child at z 1
     KVToolbar* backKey_ = nullptr;    // a child at z -1 while there is one

@@ -34,9 +34,7 @@ bool KVModalDialogEx::init(ze::Node* content, bool autoRemove) {
     return true;
 }
 
-bool KVModalDialogEx::hasAnimationType(int type) const {
-    return type >= DIALOG_ANI_POP && type <= DIALOG_ANI_INSTANT;
-}
+bool KVModalDialogEx::hasAnimationType(int type) const { return type >= DIALOG_ANI_POP && type <= DIALOG_ANI_INSTANT; }
 
 void KVModalDialogEx::doShowAnimation(int type) {
     Common::sound.play("Common:popup");
@@ -56,15 +54,15 @@ void KVModalDialogEx::doShowAnimation(int type) {
     case DIALOG_ANI_BOUNCE:
         setMaskDuration(0.3f);
         contentBase()->runActionFadeInSavedOpacity(0.3f, 0, false, 0, false);
-        runContentSequence({ze::Show::create(), easeOut(ze::ScaleTo::create(0.15f, s * 1.1f)),
-                            easeOut(ze::ScaleTo::create(0.15f, s))},
-                           shown);
+        runContentSequence(
+            {ze::Show::create(), easeOut(ze::ScaleTo::create(0.15f, s * 1.1f)), easeOut(ze::ScaleTo::create(0.15f, s))},
+            shown);
         break;
     case DIALOG_ANI_GROW:
         content->setScale(0);
-        runContentSequence({ze::Show::create(), easeOut(ze::ScaleTo::create(0.25f, s * 1.1f)),
-                            easeOut(ze::ScaleTo::create(0.25f, s))},
-                           shown);
+        runContentSequence(
+            {ze::Show::create(), easeOut(ze::ScaleTo::create(0.25f, s * 1.1f)), easeOut(ze::ScaleTo::create(0.25f, s))},
+            shown);
         break;
     case DIALOG_ANI_SHRINK_IN:
         setMaskDuration(0.2f);
@@ -75,16 +73,18 @@ void KVModalDialogEx::doShowAnimation(int type) {
     case DIALOG_ANI_DROP:
         content->setScale(s);
         content->setPosition(at.x, window + halfHeight + 10);
-        runContentSequence({ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y - 50))),
-                            ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, 50)))},
-                           shown);
+        runContentSequence(
+            {ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y - 50))),
+             ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, 50)))},
+            shown);
         break;
     case DIALOG_ANI_RISE:
         content->setScale(s);
         content->setPosition(at.x, -halfHeight - 10);
-        runContentSequence({ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y + 50))),
-                            ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50)))},
-                           shown);
+        runContentSequence(
+            {ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y + 50))),
+             ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50)))},
+            shown);
         break;
     case DIALOG_ANI_STRETCH:
         setMaskDuration(0.4f);
@@ -121,16 +121,16 @@ void KVModalDialogEx::doCloseAnimation(int type) {
     case DIALOG_ANI_BOUNCE:
         contentBase()->runActionFadeOut(0.3f, 0, false, 0, false);
         content->setScale(s);
-        runContentSequence({easeIn(ze::ScaleTo::create(0.15f, s * 1.1f)), easeIn(ze::ScaleTo::create(0.15f, s)),
-                            ze::Hide::create()},
-                           done);
+        runContentSequence(
+            {easeIn(ze::ScaleTo::create(0.15f, s * 1.1f)), easeIn(ze::ScaleTo::create(0.15f, s)), ze::Hide::create()},
+            done);
         break;
     case DIALOG_ANI_GROW:
         contentBase()->runActionFadeOut(0.5f, 0, false, 0, false);
         content->setScale(s);
-        runContentSequence({easeIn(ze::ScaleTo::create(0.15f, s * 1.1f)), easeIn(ze::ScaleTo::create(0.15f, 0)),
-                            ze::Hide::create()},
-                           done);
+        runContentSequence(
+            {easeIn(ze::ScaleTo::create(0.15f, s * 1.1f)), easeIn(ze::ScaleTo::create(0.15f, 0)), ze::Hide::create()},
+            done);
         break;
     case DIALOG_ANI_SHRINK_IN:
         contentBase()->runActionFadeOut(0.2f, 0, false, 0, false);
@@ -140,9 +140,10 @@ void KVModalDialogEx::doCloseAnimation(int type) {
     case DIALOG_ANI_DROP:
         // Leaves the content above the window; the dialog hides it 0.6 s after closing.
         content->setScale(s);
-        runContentSequence({ze::Show::create(), ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50))),
-                            ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, window + halfHeight + 10)))},
-                           done);
+        runContentSequence(
+            {ze::Show::create(), ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50))),
+             ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, window + halfHeight + 10)))},
+            done);
         break;
     case DIALOG_ANI_RISE:
         content->setScale(s);
@@ -181,8 +182,8 @@ void KVModalDialogEx::playButtonShowAni() {
         if (!sprite) continue;
         const float s = sprite->getSavedScale();
         sprite->setScale(0);
-        sprite->runAction(ze::Sequence::create(ze::DelayTime::create(static_cast<float>(i) * buttonInterval_ + kPopInStart),
-                                               easeOut(ze::ScaleTo::create(0.15f, s * 1.1f)),
-                                               easeOut(ze::ScaleTo::create(0.15f, s))));
+        sprite->runAction(ze::Sequence::create(
+            ze::DelayTime::create(static_cast<float>(i) * buttonInterval_ + kPopInStart),
+            easeOut(ze::ScaleTo::create(0.15f, s * 1.1f)), easeOut(ze::ScaleTo::create(0.15f, s))));
     }
 }

@@ -45,9 +45,8 @@ public:
     QXButton* addFixedHorizontalButton(const std::string& file, int tag, float scale = 1.0f,
                                        const char* suffix = nullptr, const char* selectedFile = nullptr,
                                        int touchPriority = 0);
-    QXButton* addFixedVerticalButton(const std::string& file, int tag, float scale = 1.0f,
-                                     const char* suffix = nullptr, const char* selectedFile = nullptr,
-                                     int touchPriority = 0);
+    QXButton* addFixedVerticalButton(const std::string& file, int tag, float scale = 1.0f, const char* suffix = nullptr,
+                                     const char* selectedFile = nullptr, int touchPriority = 0);
     // A fixed button of the column; z is not used.
     void setVerticalMoreGameButton(const std::string& file, int tag, float scale = 1.0f, const char* suffix = nullptr,
                                    const char* selectedFile = nullptr, int z = 0, int touchPriority = 0);

@@ -40,8 +40,8 @@ public:
     // every show). With both a suffix and a selected file it has no press
     // effect but its selected look. Null, with a log line, when the picture
     // does not load.
-    QXButton* addButton(const std::string& file, int tag, float scale, float x, float y,
-                        const char* suffix = nullptr, const char* selectedFile = nullptr, int touchPriority = 0);
+    QXButton* addButton(const std::string& file, int tag, float scale, float x, float y, const char* suffix = nullptr,
+                        const char* selectedFile = nullptr, int touchPriority = 0);
 
     // Captures the node over the rectangle (the visible area for a zero
     // rectangle) and shows the picture.

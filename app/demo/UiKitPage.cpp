@@ -214,7 +214,8 @@ private:
                 button->setTag(TAG_CLOSE);
                 button->setOnClick(answer("stay"));
             }
-            if (QXButton* button = document->getSubButton("correct")) button->setOnClick(answer("leave (nowhere to go)"));
+            if (QXButton* button = document->getSubButton("correct"))
+                button->setOnClick(answer("leave (nowhere to go)"));
         }
         addChild(dialog, kDialogZ);
         dialog->show(DIALOG_ANI_BOUNCE);

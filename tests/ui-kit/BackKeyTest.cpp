@@ -65,7 +65,11 @@ TEST_F(BackKeyTest, FrontMostVisibleHandlerTakesEachAcceptedPress) {
     const std::vector<Case> cases = {
         {"visible 3103", [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); }, {0}, {"toolbar 3103"}},
         {"home before close, both without back",
-         [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_CLOSE, TAG_HOME}); }, {0}, {"toolbar 3105"}},
+         [](ze::Scene* s, Log& log) {
+             addToolbar(s, log, {TAG_CLOSE, TAG_HOME});
+         },
+         {0},
+         {"toolbar 3105"}},
         {"close alone", [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_CLOSE}); }, {0}, {"toolbar 3104"}},
         {"hidden 3103, and the press is timed: the toolbar behind ignores it",
          [](ze::Scene* s, Log& log) {
@@ -74,7 +78,8 @@ TEST_F(BackKeyTest, FrontMostVisibleHandlerTakesEachAcceptedPress) {
          },
          {0},
          {}},
-        {"disabled 3103", [](ze::Scene* s, Log& log) {
+        {"disabled 3103",
+         [](ze::Scene* s, Log& log) {
              addToolbar(s, log, {TAG_BACK})->getButtonByTag(TAG_BACK)->setEnabled(false, true);
          },
          {0},
@@ -90,9 +95,7 @@ TEST_F(BackKeyTest, FrontMostVisibleHandlerTakesEachAcceptedPress) {
          {0},
          {}},
         {"toolbar without buttons",
-         [](ze::Scene* s, Log& log) {
-             s->addChild(KVToolbar::createBackKey([&log] { log.push_back("back key"); }));
-         },
+         [](ze::Scene* s, Log& log) { s->addChild(KVToolbar::createBackKey([&log] { log.push_back("back key"); })); },
          {0},
          {"back key"}},
         {"toolbar with neither button nor callback leaves the press to the one behind",
@@ -102,12 +105,17 @@ TEST_F(BackKeyTest, FrontMostVisibleHandlerTakesEachAcceptedPress) {
          },
          {0},
          {"toolbar 3103"}},
-        {"two presses 800 ms apart", [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); }, {0, 800},
+        {"two presses 800 ms apart",
+         [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); },
+         {0, 800},
          {"toolbar 3103"}},
-        {"two presses 801 ms apart", [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); }, {0, 801},
+        {"two presses 801 ms apart",
+         [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); },
+         {0, 801},
          {"toolbar 3103", "toolbar 3103"}},
         {"a press refused within 800 ms does not extend the wait",
-         [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); }, {0, 500, 801},
+         [](ze::Scene* s, Log& log) { addToolbar(s, log, {TAG_BACK}); },
+         {0, 500, 801},
          {"toolbar 3103", "toolbar 3103"}},
         {"back keys switched off",
          [](ze::Scene* s, Log& log) {
@@ -146,7 +154,8 @@ TEST_F(BackKeyTest, FrontMostVisibleHandlerTakesEachAcceptedPress) {
          },
          {0, 2000},
          {"dialog closes", "toolbar 3103"}},
-        {"a dialog not shown", [](ze::Scene* s, Log& log) {
+        {"a dialog not shown",
+         [](ze::Scene* s, Log& log) {
              addToolbar(s, log, {TAG_BACK});
              addDialog(s, log, TAG_BACK, false);
          },

@@ -49,13 +49,13 @@ TEST_F(DialogTest, ShowAndCloseOfEveryTypeTimedAndEndingAsDescribed) {
     struct Case {
         int type;
         bool ex;
-        int shownAs;            // the type taken (types without an animation show as 1)
-        int64_t showMs;         // show start to the shown callback
-        int64_t closeMs;        // close to close-done (KVModalDialogEx), to the content hidden (KVModalDialog)
-        int64_t maskOutMs;      // the mask's fade to 0 on closing
-        bool contentVisible;    // after the close animation
-        float scaleX, scaleY;   // of the content after the close animation
-        float y;                // of the content after the close animation (kNone: not moved)
+        int shownAs;           // the type taken (types without an animation show as 1)
+        int64_t showMs;        // show start to the shown callback
+        int64_t closeMs;       // close to close-done (KVModalDialogEx), to the content hidden (KVModalDialog)
+        int64_t maskOutMs;     // the mask's fade to 0 on closing
+        bool contentVisible;   // after the close animation
+        float scaleX, scaleY;  // of the content after the close animation
+        float y;               // of the content after the close animation (kNone: not moved)
     };
     const std::vector<Case> cases = {
         {1, false, 1, 400, 400, 500, false, s * 0.1f, s * 0.1f, kNone},
@@ -85,7 +85,9 @@ TEST_F(DialogTest, ShowAndCloseOfEveryTypeTimedAndEndingAsDescribed) {
         dialog->setOnDialogShown([&](KVModalDialog*) { shown = true; });
         dialog->setOnDialogClose([&](KVModalDialog*) { closing = true; });
         if (c.ex)
-            static_cast<KVModalDialogEx*>(dialog.get())->setOnDialogCloseDone([&](KVModalDialog*) { closeDone = true; });
+            static_cast<KVModalDialogEx*>(dialog.get())->setOnDialogCloseDone([&](KVModalDialog*) {
+                closeDone = true;
+            });
         ze::LayerColor* mask = dialog->getMaskLayer();
 
         EXPECT_FALSE(dialog->isShowing());
@@ -132,8 +134,8 @@ TEST_F(DialogTest, ShowAndCloseOfEveryTypeTimedAndEndingAsDescribed) {
         }
         EXPECT_NEAR(stepUntil([&] { return !dialog->isVisible(); }, closeAt), 600, kFrameSlackMs);
         EXPECT_NEAR(stepUntil([&] { return dialog->getParent() == nullptr; }, closeAt), 700, kFrameSlackMs);
-        EXPECT_EQ(activity("sound"), c.ex ? (std::vector<std::string>{"Common:popup", "Common:close"})
-                                          : std::vector<std::string>{});
+        EXPECT_EQ(activity("sound"),
+                  c.ex ? (std::vector<std::string>{"Common:popup", "Common:close"}) : std::vector<std::string>{});
     }
 }
 
@@ -199,7 +201,8 @@ TEST_F(DialogTest, ButtonsPopInOneIntervalApart) {
         SCOPED_TRACE(names[i]);
         EXPECT_GE(started[i], 200 * static_cast<int64_t>(i + 1));
         EXPECT_LE(started[i], 200 * static_cast<int64_t>(i + 1) + kFrameSlackMs);
-        EXPECT_FLOAT_EQ(document->getSubSprite(names[i])->getScale(), document->getSubSprite(names[i])->getSavedScale());
+        EXPECT_FLOAT_EQ(document->getSubSprite(names[i])->getScale(),
+                        document->getSubSprite(names[i])->getSavedScale());
     }
     EXPECT_EQ(document->getSubLabel("text")->getScale(), 1.0f);
 }
@@ -223,7 +226,7 @@ TEST_F(DialogTest, TouchesStopAtTheDialogAndOutsideClicksNeedAHandler) {
 
     // The content's touch area is the box around its framework nodes: here the
     // panel's two buttons, so the panel's text lies outside it.
-    tap(100, 100);  // on the mask, over the scene's button
+    tap(100, 100);                 // on the mask, over the scene's button
     tap(361.5f + 320, 204 + 300);  // on the panel's text
     EXPECT_EQ(behind, 0);
     EXPECT_EQ(closes, 0) << "no outside handler: a click outside does nothing";

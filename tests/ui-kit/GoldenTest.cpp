@@ -1,6 +1,8 @@
-// What the dialogs and the snapshot preview draw over a scene, compared with
-// golden images on a quarter-size frame (ZOO_UPDATE_GOLDEN=1 writes them anew).
+// What a dialog (its text in the popup font, "@" a heart) and the snapshot
+// preview draw over a scene, compared with golden images on a quarter-size
+// frame (ZOO_UPDATE_GOLDEN=1 writes them anew).
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderSystem.h"
 #include "framework/QXButton.h"
@@ -33,7 +35,7 @@ protected:
 
     ze::RefPtr<ze::Image> screen() {
         step();
-        return ze::RefPtr<ze::Image>::adopt(ze::RenderSystem::readScreen());
+        return ze::RefPtr<ze::Image>(ze::RenderSystem::readScreen());  // autoreleased
     }
 };
 
@@ -41,6 +43,8 @@ TEST_F(GoldenTest, LeaveDialogOverAScene) {
     buildScene();
     QXLayerJson* document = QXLayerJson::create("game/json/p046_popquite.json");
     ASSERT_NE(document, nullptr);
+    // The popup font draws the heart unit "@" as a heart.
+    document->getSubLabel("text")->setString("You need 3 @ more");
     KVModalDialogEx* dialog = KVModalDialogEx::create(document, true);
     scene()->addChild(dialog, 1000);
     dialog->show(DIALOG_ANI_BOUNCE);

@@ -53,11 +53,13 @@ TEST_F(SnapshotTest, FlashThenTheFramedPictureWithItsButtons) {
     runFor(0.3);
     // During the flash: controls off, nothing of the layer takes a touch.
     EXPECT_FALSE(layer->isEnabled());
-    for (int tag : {TAG_CLOSE, 104, 102, 110}) EXPECT_FALSE(button(layer, tag)->isVisible() || button(layer, tag)->isEnabled());
+    for (int tag : {TAG_CLOSE, 104, 102, 110})
+        EXPECT_FALSE(button(layer, tag)->isVisible() || button(layer, tag)->isEnabled());
     EXPECT_FALSE(layer->getSnapshotSprite()->isVisible() || layer->getFrameSprite()->isVisible());
     runFor(0.3);
     EXPECT_TRUE(layer->isEnabled());
-    for (int tag : {TAG_CLOSE, 104, 102, 110}) EXPECT_TRUE(button(layer, tag)->isVisible() && button(layer, tag)->isEnabled());
+    for (int tag : {TAG_CLOSE, 104, 102, 110})
+        EXPECT_TRUE(button(layer, tag)->isVisible() && button(layer, tag)->isEnabled());
     EXPECT_TRUE(layer->getSnapshotSprite()->isVisible() && layer->getFrameSprite()->isVisible());
 
     // The layout: the picture 0.775 of the visible height, centred; the frame
@@ -78,7 +80,8 @@ TEST_F(SnapshotTest, FlashThenTheFramedPictureWithItsButtons) {
     EXPECT_NEAR(b.getMinX() - a.getMaxX(), gap, 0.01f);
     EXPECT_NEAR(c.getMinX() - b.getMaxX(), gap, 0.01f);
     EXPECT_NEAR(picture.getMaxX() - c.getMaxX(), gap, 0.01f);
-    EXPECT_NEAR(a.getMidY(), (picture.getMinY() + frame.getMinY() + 34 * layer->getFrameSprite()->getScaleY()) / 2, 0.01f);
+    EXPECT_NEAR(a.getMidY(), (picture.getMinY() + frame.getMinY() + 34 * layer->getFrameSprite()->getScaleY()) / 2,
+                0.01f);
     EXPECT_EQ(a.getMidY(), c.getMidY());
     EXPECT_NEAR(button(layer, TAG_CLOSE)->getPositionX(), frame.getMaxX() - 66 * layer->getFrameSprite()->getScaleX(),
                 0.01f);
@@ -115,9 +118,8 @@ TEST_F(SnapshotTest, FlashThenTheFramedPictureWithItsButtons) {
 
 TEST_F(SnapshotTest, AButtonHiddenWhenTheLayerFirstEnteredStaysHidden) {
     std::vector<std::string> log;
-    KVSnapshotLayer* layer = KVSnapshotLayer::create([&log](ze::Node* node, QXTouchEvent*) {
-        log.push_back(std::to_string(node->getTag()));
-    });
+    KVSnapshotLayer* layer = KVSnapshotLayer::create(
+        [&log](ze::Node* node, QXTouchEvent*) { log.push_back(std::to_string(node->getTag())); });
     QXButton* shown = layer->addButton("button/snapshot/photos.png", 110, 1, 0, 0);
     QXButton* hidden = layer->addButton("button/snapshot/email.png", 102, 1, 0, 0);
     hidden->setVisible(false);

@@ -38,8 +38,8 @@ TEST_F(ToolbarTest, MusicButtonSwitchesMusicAndEffectsTogether) {
     EXPECT_FALSE(QXUtils::getIsBGMusicMute());
     EXPECT_FALSE(QXUtils::getIsEffectMute());
     EXPECT_EQ(music->getSpriteFileName(), "button/music_on.png");
-    EXPECT_EQ(activity("store"), (std::vector<std::string>{"isBGMusicMute=1", "isEffectMute=1", "isBGMusicMute=0",
-                                                           "isEffectMute=0"}));
+    EXPECT_EQ(activity("store"),
+              (std::vector<std::string>{"isBGMusicMute=1", "isEffectMute=1", "isBGMusicMute=0", "isEffectMute=0"}));
     EXPECT_EQ(clicks, (std::vector<int>{TAG_MUSIC, TAG_MUSIC}));
 
     // Without files of its own the toolbar shows its default pictures.
@@ -80,8 +80,8 @@ TEST_F(ToolbarTest, PopupMenuUnfoldsAwayFromTheNearerEdges) {
         std::vector<int> clicks;
         KVPopupMenu* menu =
             KVPopupMenu::create([&](ze::Node* node, QXTouchEvent*) { clicks.push_back(node->getTag()); });
-        QXButton* main = menu->setMainButton("button/menu.png", c.main.x, c.main.y, TAG_MENU_MAIN, 1, nullptr,
-                                             nullptr, 100);
+        QXButton* main =
+            menu->setMainButton("button/menu.png", c.main.x, c.main.y, TAG_MENU_MAIN, 1, nullptr, nullptr, 100);
         ASSERT_NE(main, nullptr);
         QXButton* home = menu->addHorizontalButton("button/home.png", TAG_HOME);
         menu->addHorizontalButton("button/no_such_item.png", 7);  // missing: no button, no slot

@@ -40,9 +40,8 @@ protected:
         config.writablePath = data_.path();
         config.clock = &clock_;
         ASSERT_TRUE(ze::Engine::start(config));
-        ze::setActivitySink([this](const std::string& kind, const std::string& text) {
-            activity_.push_back(kind + " " + text);
-        });
+        ze::setActivitySink(
+            [this](const std::string& kind, const std::string& text) { activity_.push_back(kind + " " + text); });
         QXUtils::resetPlatformState();
         platform_.install();
         scene_ = ze::Scene::create();
