@@ -98,6 +98,9 @@ void KVModalDialog::show(int type) {
     animationType_ = type;
     shown_ = false;
     content_->setVisible(false);
+    // The fade-out of an earlier close must not leave the content transparent
+    // for a type that does not fade it in again.
+    contentBase_->setOpacityAndChildren(contentBase_->getSavedOpacity());
     contentBase_->restoreSavedEnabled(true);
     setVisible(true);
     placeMask();

@@ -76,8 +76,9 @@ public:
     virtual bool init(ze::Node* content, bool autoRemove);
     // Only while visible and enabled, and only touches outside the content.
     bool touchBegan(ze::Touch* touch, ze::Event* event) override;
-    // Nothing while visible. A type that has no animation here logs and shows
-    // as DIALOG_ANI_POP.
+    // Nothing while visible. The content starts at its saved opacity (255
+    // unless saved otherwise). A type that has no animation here logs and
+    // shows as DIALOG_ANI_POP.
     virtual void show(KVModalDialogAnimationType type);
     virtual void show(int type);
     // Nothing unless the content is enabled (shown and not closing yet). -1

@@ -139,7 +139,9 @@ TEST_F(DialogTest, ShowAndCloseOfEveryTypeTimedAndEndingAsDescribed) {
     }
 }
 
-TEST_F(DialogTest, ADialogKeptAfterClosingShowsAgainWithItsButtonsEnabled) {
+// Shown again with a type that does not fade in, the content is opaque again
+// after the fade-out of the last close.
+TEST_F(DialogTest, ADialogKeptAfterClosingShowsAgainOpaqueWithItsButtonsEnabled) {
     QXLayerJson* document = leaveDocument(1);
     ASSERT_NE(document, nullptr);
     int clicks = 0;
@@ -148,8 +150,9 @@ TEST_F(DialogTest, ADialogKeptAfterClosingShowsAgainWithItsButtonsEnabled) {
     scene()->addChild(dialog, 1000);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        dialog->show(DIALOG_ANI_BOUNCE);
+        dialog->show(DIALOG_ANI_GROW);
         runFor(0.5);
+        EXPECT_EQ(document->getDisplayedOpacity(), 255);
         EXPECT_TRUE(document->getSubButton("correct")->isEnabled());
         tap(361.5f + 440, 204 + 85);
         EXPECT_EQ(clicks, round + 1);
