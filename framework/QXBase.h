@@ -245,6 +245,8 @@ public:
     // for move-able. A flag that becomes false leaves the listeners in place.
     void setOnTouchAble(const QXTouchVeto& callback) { onTouchAble_ = callback; }
     void setOnClick(const QXTouchHandler& callback);
+    // The click callback; empty when none is set.
+    const QXTouchHandler& getOnClick() const { return onClick_; }
     void setOnDoubleClick(const QXTouchHandler& callback);
     void setOnWillMoveTo(const QXTouchVeto& callback);
     void setOnMoving(const QXTouchHandler& callback);

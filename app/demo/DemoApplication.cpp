@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "framework/QXButton.h"
 #include "framework/QXUtils.h"
+#include "ui-kit/KVToolbar.h"
 
 namespace zoo::demo {
 namespace {
@@ -20,9 +21,11 @@ constexpr int kNextZ = 10000;
 DemoApplication::DemoApplication(std::vector<DemoPage> pages) : pages_(std::move(pages)) {}
 
 bool DemoApplication::applicationDidFinishLaunching() {
-    // Each launch starts from the stored mute switches and an empty effect list
-    // (the desktop host launches many times in one process).
+    // Each launch starts from the stored mute switches, an empty effect list and
+    // no back or menu press yet (the desktop host launches many times in one
+    // process).
     QXUtils::resetSoundState();
+    KVToolbar::resetKeyState();
     if (ze::FileUtils::getInstance()->isFileExist(kDemoTapSound)) QXUtils::addEffectOnce(kDemoTapSound);
     running_ = false;
     page_ = 0;

@@ -4,6 +4,7 @@
 #include "app/demo/DemoScene.h"
 #include "app/demo/DocumentsPage.h"
 #include "app/demo/SkeletonScrollPage.h"
+#include "app/demo/UiKitPage.h"
 
 namespace zoo::demo {
 
@@ -12,6 +13,7 @@ const std::vector<DemoPage>& demoPages() {
         {"nodes", [] { return static_cast<ze::Scene*>(DemoScene::create()); }},
         {"skeletons and scroll layers", [] { return createSkeletonScrollPage(); }},
         {"scene documents", [] { return createDocumentsPage(); }},
+        {"ui kit", [] { return createUiKitPage(); }},
     };
     return pages;
 }

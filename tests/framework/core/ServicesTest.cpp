@@ -54,8 +54,16 @@ TEST_F(ServicesTest, FreshNodeDefaultsAndEffectPresets) {
     // Click and move flags follow the callbacks; clearing them never removes listeners.
     s->setOnDoubleClick([](ze::Node*, QXTouchEvent*) {});
     EXPECT_TRUE(s->isClickAble());
+    EXPECT_FALSE(s->getOnClick()) << "a double-click callback is not a click callback";
     s->setOnDoubleClick(nullptr);
     EXPECT_FALSE(s->isClickAble());
+    int clicks = 0;
+    s->setOnClick([&clicks](ze::Node*, QXTouchEvent*) { ++clicks; });
+    ASSERT_TRUE(s->getOnClick());
+    s->getOnClick()(s, nullptr);
+    EXPECT_EQ(clicks, 1);
+    s->setOnClick(nullptr);
+    EXPECT_FALSE(s->getOnClick());
     s->setOnWillMoveTo([](ze::Node*, QXTouchEvent*) { return true; });
     EXPECT_TRUE(s->isMoveAble());
 }
