@@ -37,7 +37,10 @@ TSAN_TESTS=(
     framework_skeleton_tests tools_resgen_tests
 )
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+# intercept_tls_get_addr=0: the leak checker's thread scan otherwise crashes
+# ("Tracer caught signal 11") on the dynamic thread-local storage of the GL
+# driver's threads, a fault of the sanitizer runtime, not of the program.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$ROOT/tests/engine/render/tsan-mesa.supp detect_deadlocks=0 halt_on_error=1 second_deadlock_stack=1"
 
