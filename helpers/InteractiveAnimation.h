@@ -10,8 +10,9 @@
 // pile up. Scales are factors of the node's saved scale and angles offsets from
 // its saved rotation (QXBase), so an animation returns a node to its saved look.
 // change, idle, show, hide and tip need a framework node; move and score take
-// any node. A callback is a call-function action or null (an absent one keeps
-// the order of the steps). Durations are seconds. No state; render thread only.
+// any node. A callback is a call-function action or null, the default (an
+// absent one keeps the order of the steps). Durations are seconds. No state;
+// render thread only.
 
 #include <string>
 
@@ -66,13 +67,15 @@ public:
     // Squash and settle: four scale steps after the delay, each time scaled by
     // timeScale, then the callback. Kind 0 first saves the current scale as the
     // saved scale. Answers the whole sequence's duration (0 when nothing runs).
-    static float change(ze::Node* node, KVAniTypeChange kind, float delay, float timeScale, ze::CallFunc* end);
+    static float change(ze::Node* node, KVAniTypeChange kind, float delay, float timeScale,
+                        ze::CallFunc* end = nullptr);
     static float changeDefault(ze::Node* node, KVAniTypeChange kind);
     static float changeWithFunc(ze::Node* node, KVAniTypeChange kind, ze::CallFunc* end);
 
     // An endless scale loop, the callback at the end of every cycle. With a delay
     // a wait under TAG_ANI_DELAYED starts it later; answers the action started.
-    static ze::Action* idle(ze::Node* node, KVAniTypeIdle kind, float delay, float period, ze::CallFunc* cycle);
+    static ze::Action* idle(ze::Node* node, KVAniTypeIdle kind, float delay, float period,
+                            ze::CallFunc* cycle = nullptr);
     static ze::Action* idleDefault(ze::Node* node, KVAniTypeIdle kind);
     static ze::Action* idleWithFunc(ze::Node* node, KVAniTypeIdle kind, ze::CallFunc* cycle);
     // Stops a waiting and a running idle, each time putting the saved scale back.
@@ -80,7 +83,7 @@ public:
 
     // Appear; fade is the share of the duration a fade-in takes (kind 1).
     static float show(ze::Node* node, KVAniTypeShow kind, float delay, float duration, float fade,
-                      ze::CallFunc* start, ze::CallFunc* end);
+                      ze::CallFunc* start = nullptr, ze::CallFunc* end = nullptr);
     static float showDelay(ze::Node* node, KVAniTypeShow kind, float delay);
     static float showWithStartFunc(ze::Node* node, KVAniTypeShow kind, ze::CallFunc* start);
     static float showWithEndFunc(ze::Node* node, KVAniTypeShow kind, ze::CallFunc* end);
@@ -88,7 +91,7 @@ public:
     // Disappear in half the duration, then hidden (and removed with clean-up when
     // remove is set). The position (-9999, -9999) means "where the node is".
     static float hide(ze::Node* node, KVAniTypeHide kind, float delay, float duration, const ze::Vec2& position,
-                      bool remove, ze::CallFunc* start, ze::CallFunc* end);
+                      bool remove, ze::CallFunc* start = nullptr, ze::CallFunc* end = nullptr);
     static float hideNotCleanUp(ze::Node* node, KVAniTypeHide kind);
     static float hideDelay(ze::Node* node, KVAniTypeHide kind, float delay);
     static float hideWithStartFunc(ze::Node* node, KVAniTypeHide kind, ze::CallFunc* start);
@@ -98,7 +101,7 @@ public:
     // for the kind's default); with repeat the three steps callback, animation
     // and a wait of the interval loop forever. Answers the action started.
     static ze::Action* tip(ze::Node* node, KVAniTypeTip kind, float delay, int times, bool repeat, float interval,
-                           float duration, ze::CallFunc* cycle);
+                           float duration, ze::CallFunc* cycle = nullptr);
     static ze::Action* tipDelay(ze::Node* node, KVAniTypeTip kind, float delay);
     static ze::Action* tipRepeat(ze::Node* node, KVAniTypeTip kind);
     static ze::Action* tipWithFunc(ze::Node* node, KVAniTypeTip kind, ze::CallFunc* cycle);
@@ -109,14 +112,15 @@ public:
     // the start callback, the move (duration 0 takes the kind's default; times the
     // time scale), the end callback. Answers the sequence's duration.
     static float move(ze::Node* node, KVAniTypeMove kind, const ze::Vec2& position, float delay, float duration,
-                      const ze::Vec2& offset, float timeScale, ze::CallFunc* start, ze::CallFunc* end);
+                      const ze::Vec2& offset, float timeScale, ze::CallFunc* start = nullptr,
+                      ze::CallFunc* end = nullptr);
     static float moveWithStartFunc(ze::Node* node, KVAniTypeMove kind, const ze::Vec2& position, ze::CallFunc* start);
     static float moveWithEndFunc(ze::Node* node, KVAniTypeMove kind, const ze::Vec2& position, ze::CallFunc* end);
 
     // count bitmap-font labels of the text, added to the node at z 999, popping up
     // 0.5 s apart, floating up and fading; the callback once for each label.
     static void score(ze::Node* node, const ze::Vec2& position, KVAniTypeScore kind, const std::string& fontFile,
-                      const std::string& text, int count, ze::CallFunc* callback);
+                      const std::string& text, int count, ze::CallFunc* callback = nullptr);
     static void scoreWithFunc(ze::Node* node, ze::CallFunc* callback);
     static void scoreDefault(ze::Node* node);
 };

@@ -62,7 +62,7 @@ TEST_F(TextAndPlacementTest, InParentSideGivesTheGridPointsOfTheParent) {
         {_nodeSizeVec::CENTER_TOP, true, {500, 575}},   {_nodeSizeVec::RIGHT_TOP, false, {1000, 600}},
         {_nodeSizeVec::LEFT_BOTTOM, false, {0, 0}},     {_nodeSizeVec::CENTER_BOTTOM, false, {500, 0}},
         {static_cast<_nodeSizeVec::eSideVec>(9), false, {50, 575}},
-        {static_cast<_nodeSizeVec::eSideVec>(-1), true, {50, 575}},
+        {static_cast<_nodeSizeVec::eSideVec>(15), true, {50, 575}},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(ZK::in_parent_side(node_, r.point, r.inside), r.at) << r.point << " inside " << r.inside;
