@@ -1,5 +1,6 @@
-// The step contract (flag and callback) and the turning Bezier move (points
-// on the curve, the end, the heading, moves that stack with it).
+// The step contract (flag and callback), the turning Bezier move (points on
+// the curve, the end, the heading, moves that stack with it) and the move
+// sequences YHUtil builds from curve files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/scene/actions/Actions.h"
 #include "helpers/ArrowPathBezier.h"
+#include "helpers/YHUtil.h"
 #include "helpers/stepsBase.h"
 #include "tests/helpers/HelpersFixture.h"
 
@@ -108,6 +110,26 @@ TEST_F(StepsAndBezierTest, TheArrowFollowsTheQuadraticCurveAndPointsAlongIt) {
     step();
     runFor(0.5);
     EXPECT_NEAR(arrow->getPositionX(), 200, 1e-2);
+}
+
+TEST_F(StepsAndBezierTest, CurveFilesBecomeMoveSequencesShiftedToTheStart) {
+    // Two paths: points 0, 1, 2 and 3, 4; every point shifted so the first lies on (10, 10).
+    auto lists = YHUtil::readBezierActionPlist("fixtures/curves/two_paths.plist", 0.5f, {10, 10}, false, true);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 3u);
+    EXPECT_EQ(lists[1].size(), 2u);
+    ze::Node* flyer = ze::Node::create();
+    scene_->addChild(flyer);
+    flyer->runAction(ze::Sequence::create(std::vector<ze::FiniteTimeAction*>(lists[1].begin(), lists[1].end())));
+    step();
+    EXPECT_EQ(flyer->getPosition(), ze::Vec2(10, 310)) << "placed on the path's first anchor";
+    runFor(0.5);
+    EXPECT_NEAR(flyer->getPositionX(), 310, 1e-2);
+    EXPECT_NEAR(flyer->getPositionY(), 310, 1e-2);
+    // Unshifted, and a file that is not a curve file.
+    auto plain = YHUtil::readBezierActionPlist("fixtures/curves/two_paths.plist", 0.5f, {10, 10}, false, false);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_TRUE(YHUtil::readBezierActionPlist("particles/star.plist", 0.5f, {}, false, true).empty());
 }
 
 } // namespace

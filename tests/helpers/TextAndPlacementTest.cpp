@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/actions/Actions.h"
@@ -266,6 +267,21 @@ TEST_F(TextAndPlacementTest, NullSpritesRunDelayedCallsThatEndWithTheirNode) {
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->getScale(), 2);
     EXPECT_EQ(filter->getPosition(), ze::Vec2(681.5f, 384));
+    EXPECT_EQ(filter->getBlendFunc().src, 0x0306u);
+    EXPECT_EQ(filter->getBlendFunc().dst, 0x0300u);
+}
+
+TEST_F(TextAndPlacementTest, FrameAnimationsFromNumberedPictures) {
+    ze::RefPtr<ze::Image> image = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    image->initWithSize(4, 4, false);
+    for (const char* name : {"walk001.png", "walk002.png", "walk003.png"})
+        ASSERT_TRUE(image->saveToFile(data_.file(name)));
+    ze::Animation* walk = PUtil::addAnimation(data_.file("walk"), 4, 0.1f, false);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->getFrames().size(), 3u) << "the missing fourth picture is left out";
+    EXPECT_FLOAT_EQ(walk->getDelayPerUnit(), 0.1f);
+    EXPECT_TRUE(walk->getRestoreOriginalFrame());
+    EXPECT_TRUE(PUtil::addAnimation(data_.file("walk"), 0, 0.1f, false)->getFrames().empty());
 }
 
 } // namespace
