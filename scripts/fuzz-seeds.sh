@@ -25,7 +25,7 @@ seed() {  # seed TARGET FILE [NAME]
     cp "$file" "$CORPUS/$target/seed-$name"
 }
 
-for t in json plist atlas skeleton image sound particle font tilemap curves timeline layout1 layout2 preload; do
+for t in json plist atlas skeleton image sound particle font tilemap curves timeline layout1 layout2 preload shapes; do
     mkdir -p "$CORPUS/$t"
     rm -f "$CORPUS/$t"/seed-*
 done
@@ -86,6 +86,10 @@ for f in "$FIX"/json/{layout2_all,nested_inner,nested_outer,timeline_speed,self_
 done
 for f in "$FIX"/json/{layout2_all,timeline_speed,nested_inner}.json; do seed timeline "$f"; done
 for f in "$FIX"/json/layout1_*.json; do seed layout1 "$f"; done
+# Physics shape plists: the fixture file and the games' shape files.
+for f in "$FIX"/shapes/*.plist "$RES"/game/p005_dolphinShow/dolphinShow.plist "$RES"/game/p012_landClean/*.plist; do
+    seed shapes "$f"
+done
 # The preloader's scans: documents of both layouts, one with skeletons.
 for f in "$FIX"/json/{layout1_sheet,nested_outer,preload_bench}.json "$FIX"/skeleton/tiny/tiny.atlas; do
     seed preload "$f"

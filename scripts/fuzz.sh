@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh TARGET [EXECUTIONS] [JOBS]
 #
 # TARGET is a name of fuzz/CMakeLists.txt (json, plist, atlas, skeleton, image,
-# sound, particle, font, tilemap, curves, timeline, layout1, layout2, preload).
+# sound, particle, font, tilemap, curves, timeline, layout1, layout2, preload,
+# shapes).
 # EXECUTIONS (default 1000000) are shared out over JOBS processes (default 1),
 # each with its own seed, all growing one working corpus that starts from
 # fuzz/corpus/TARGET (the committed corpus is not written to). Builds with

@@ -1,9 +1,10 @@
 #pragma once
 // The engine started on the generated resource tree (<build>/resources) with a
-// fresh data folder, a manual clock that the frame step advances, no drawing and
-// the null audio output, and the shell's process-wide state brought back to a
-// launch's: the sound controller's channels, the sound layer, the progress
-// keeper's members and the language setting. The activity record is collected.
+// fresh data folder, a manual clock that the frame step advances, no drawing
+// (headless drawing when a fixture asks for it) and the null audio output, and
+// the shell's process-wide state brought back to a launch's: the sound
+// controller's channels, the sound layer, the progress keeper's members and the
+// language setting. The activity record is collected.
 //
 // The test target defines ZOO_GAME_RESOURCES (the resource tree) and links the
 // shell libraries.
@@ -37,6 +38,9 @@ inline void resetShellSingletons() {
 
 class GameTest : public ::testing::Test {
 protected:
+    // Drawing is off unless a test reads pixels back.
+    explicit GameTest(bool drawing = false) : drawing_(drawing) {}
+
     void SetUp() override {
         resetShellSingletons();
         startEngine();
@@ -52,7 +56,7 @@ protected:
     // process would (the store is read from its file again).
     void startEngine() {
         ze::EngineConfig config;
-        config.drawing = false;
+        config.drawing = drawing_;
         config.searchPaths = {ZOO_GAME_RESOURCES};
         config.writablePath = data_.path();
         config.clock = &clock_;
@@ -82,6 +86,7 @@ protected:
         return out;
     }
 
+    bool drawing_;
     ze::ManualClock clock_;
     TempDir data_;
     std::vector<std::string> activity_;
