@@ -51,11 +51,17 @@ GOALS = [
      "bench_framework/BM_TouchMovedDrag", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
     ("QXBase touch dispatch, 500 nodes: ended (click)",
      "bench_framework/BM_TouchEndedClick", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
-    ("2,000 sprites of one texture: draw calls",
-     "bench_render/BM_TwoThousandSpritesOfOneTexture", lambda b: b["draw_calls"], "draw calls", 2, "max"),
+    # The bound is the frame's own count of state changes + 1.
+    ("Mixed frame (6 textures, 2 fonts, clip, particles): draw calls",
+     "bench_render/BM_MixedFrameDrawCalls", lambda b: b["draw_calls"], "draw calls",
+     lambda b: b["state_changes"] + 1, "max"),
     ("Full-screen 1363x768 frame, 300 mixed sprites (median)",
      "bench_render/BM_FullScreenFrameOf300MixedSprites:median", ms, "ms", 8.0, "max"),
-    ("PNG decode: our loader / raw libpng (side by side)",
+    ("Full-screen 300-sprite frame / its fill floor (interleaved)",
+     "bench_render/BM_FullScreenFrameVersusFillFloor", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("Full-screen 300-sprite frame: engine render-thread CPU",
+     "bench_render/BM_FullScreenFrameVersusFillFloor", lambda b: b["engine_cpu_ms"], "ms", 1.5, "max"),
+    ("PNG decode + premultiply, 7 kinds: texture path / raw libpng (side by side)",
      "bench_render/BM_PngDecodeRatio", lambda b: b["ratio"], "x", 1.1, "max"),
     ("Skeleton read (60 bones, 12 animations) / raw rapidjson parse",
      "bench_anim/BM_ReadVersusRawParseRatio", lambda b: b["ratio"], "x", 2.0, "max"),
@@ -101,6 +107,9 @@ def main():
             continue
         try:
             value = float(read(b))
+            # A bound may be read from the run itself.
+            if callable(bound):
+                bound = float(bound(b))
         except (KeyError, TypeError, ValueError):
             missing += 1
             print("%-*s  %12s  %14s  MISSING (no figure in %s)" % (width, goal, "-", "", key))
