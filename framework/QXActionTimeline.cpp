@@ -3,6 +3,7 @@
 #include "framework/QXActionTimeline.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -41,6 +42,15 @@ void foreachNodeDescendant(ze::Node* node, const std::function<void(ze::Node*)>&
     for (ze::Node* child : children) {
         fn(child);
         if (!dynamic_cast<QXLayerJson*>(child)) foreachNodeDescendant(child, fn);
+    }
+}
+
+// The same walk for a function that leaves the tree as it is: no copies.
+template <class Fn>
+void visitNodeDescendants(ze::Node* node, Fn& fn) {
+    for (ze::Node* child : node->getChildren()) {
+        fn(child);
+        if (!dynamic_cast<QXLayerJson*>(child)) visitNodeDescendants(child, fn);
     }
 }
 
@@ -251,12 +261,20 @@ void QXActionTimeline::bindTimelines(ze::Node* node) {
         bindAll(target);
         return;
     }
-    foreachNodeDescendant(node, [this](ze::Node* n) {
+    // The timelines by tag, found once: a large document has thousands of
+    // tagged nodes and hundreds of timelines.
+    std::unordered_map<int, std::vector<ze::Timeline*>> byTag;
+    for (ze::Timeline* t : getTimelines()) byTag[t->getActionTag()].push_back(t);
+    if (byTag.empty()) return;
+    auto bind = [&byTag](ze::Node* n) {
         QXBase* base = QXBase::convertToQXBase(n);
         if (!base || base->getAnimationActionTag() == 0) return;
+        auto it = byTag.find(base->getAnimationActionTag());
+        if (it == byTag.end()) return;
         // Several nodes of one tag: the last one visited keeps the timelines.
-        bindTag(base->getAnimationActionTag(), n);
-    });
+        for (ze::Timeline* t : it->second) t->setNode(n);
+    };
+    if (node) visitNodeDescendants(node, bind);
 }
 
 void QXActionTimeline::gotoFrame(ze::Node* node) {

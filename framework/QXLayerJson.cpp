@@ -58,8 +58,9 @@ bool QXLayerJson::initFromJsonFile(const std::string& path) {
 }
 
 void QXLayerJson::lowerVerticalListItems(ze::Node* node, JsonNodeType type) {
+    if (type != JsonNodeType::ListView) return;
     auto* list = dynamic_cast<QXScrollLayer*>(node);
-    if (type != JsonNodeType::ListView || !list || list->isHScrollbox() || node->getChildrenCount() == 0) return;
+    if (!list || list->isHScrollbox() || node->getChildrenCount() == 0) return;
     ze::Node* first = node->getChildren().front();
     const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
     const float excess = top - node->getContentSize().height;

@@ -3,6 +3,7 @@
 #include "framework/QXLayerJsonParse.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/data/FileUtils.h"
 #include "framework/QXLog.h"
@@ -93,9 +94,8 @@ JsonNodeType QXLayerJsonParse::getLayout2NodeType(const ze::JsonValue& object) {
         {"ProjectNodeObjectData", JsonNodeType::LayerJson},
         {"GameMapObjectData", JsonNodeType::TileMap},
     };
-    const std::string kind(ctype);
     for (const Entry& e : kTypes)
-        if (kind == e.name) return e.type;
+        if (std::strcmp(ctype, e.name) == 0) return e.type;
     return JsonNodeType::Unknown;
 }
 

@@ -51,15 +51,21 @@ GOALS = [
      "bench_framework/BM_TouchMovedDrag", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
     ("QXBase touch dispatch, 500 nodes: ended (click)",
      "bench_framework/BM_TouchEndedClick", lambda b: ms(b) * 1e3, "us a phase", 100.0, "max"),
-    ("2,000 sprites of one texture: draw calls",
-     "bench_render/BM_TwoThousandSpritesOfOneTexture", lambda b: b["draw_calls"], "draw calls", 2, "max"),
+    # The bound is the frame's own count of state changes + 1.
+    ("Mixed frame (6 textures, 2 fonts, clip, particles): draw calls",
+     "bench_render/BM_MixedFrameDrawCalls", lambda b: b["draw_calls"], "draw calls",
+     lambda b: b["state_changes"] + 1, "max"),
     ("Full-screen 1363x768 frame, 300 mixed sprites (median)",
      "bench_render/BM_FullScreenFrameOf300MixedSprites:median", ms, "ms", 8.0, "max"),
-    ("PNG decode: our loader / raw libpng (side by side)",
+    ("Full-screen 300-sprite frame / its fill floor (interleaved)",
+     "bench_render/BM_FullScreenFrameVersusFillFloor", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("Full-screen 300-sprite frame: engine render-thread CPU",
+     "bench_render/BM_FullScreenFrameVersusFillFloor", lambda b: b["engine_cpu_ms"], "ms", 1.5, "max"),
+    ("PNG decode + premultiply, 7 kinds: texture path / raw libpng (side by side)",
      "bench_render/BM_PngDecodeRatio", lambda b: b["ratio"], "x", 1.1, "max"),
     ("Skeleton read (60 bones, 12 animations) / raw rapidjson parse",
      "bench_anim/BM_ReadVersusRawParseRatio", lambda b: b["ratio"], "x", 2.0, "max"),
-    ("20 skeletons of 30 bones updated and drawn",
+    ("20 skeletons of 30 bones updated and drawn (interleaved with empty frames)",
      "bench_anim/BM_Frame20Skeletons30Bones", lambda b: b["skeletons_ms"], "ms a frame", 1.0, "max"),
     ("Mixing 16 decoded sounds in real time",
      "bench_audio/BM_Mix16Sounds", lambda b: b["cpu_pct_of_core"], "% of a core", 5.0, "max"),
@@ -69,8 +75,13 @@ GOALS = [
      "bench_host/BM_HostFrameOverhead/1", ms, "ms a frame", 0.2, "max"),
     ("Preload speed-up: two workers / one (side by side)",
      "bench_documents/BM_PreloadTwoWorkersVersusOne/real_time", lambda b: b["speedup"], "x", 1.7, "min"),
-    ("Document JSON: our reader / raw rapidjson DOM (side by side)",
+    ("Document JSON: our reader / raw rapidjson DOM, same entry point (side by side)",
      "bench_documents/BM_ReadJsonVersusRawParse", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("1.2 MB scene document into its node tree / its raw parse (interleaved)",
+     "bench_documents/BM_ReadLargeDocumentVersusRawParse", lambda b: b["ratio"], "x", 2.0, "max"),
+    # Bound: the whole frame logic budget of a game.
+    ("Document timeline, 50 bound nodes: one frame",
+     "bench_documents/BM_DocumentTimeline50BoundNodes", lambda b: b["frame_ms"], "ms a frame", 1.0, "max"),
     ("Sound controller, 32 live channels: playing a key",
      "bench_shell/BM_PlayKeyAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
     ("Sound controller, 32 live channels: one tick",
@@ -101,6 +112,9 @@ def main():
             continue
         try:
             value = float(read(b))
+            # A bound may be read from the run itself.
+            if callable(bound):
+                bound = float(bound(b))
         except (KeyError, TypeError, ValueError):
             missing += 1
             print("%-*s  %12s  %14s  MISSING (no figure in %s)" % (width, goal, "-", "", key))

@@ -1,9 +1,11 @@
 // Skeletal runtime speed: reading a 60-bone, 12-animation skeleton beside a
 // plain rapidjson parse of the same text (bound: 2x), and a frame that updates
-// and draws 20 skeletons of 30 bones headless (bound: 1 ms).
+// and draws 20 skeletons of 30 bones headless, timed interleaved with an
+// empty frame (bound: 1 ms).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -215,9 +217,11 @@ void BM_ReadVersusRawParseRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadVersusRawParseRatio)->Unit(benchmark::kMicrosecond);
 
-// Frames of 20 skeletons of 30 bones (15 region slots each), every bone keyed.
-// skeletons_ms = the frame's time less that of the same frame without the
-// skeletons (the clear and the wait for the rasteriser), measured beforehand.
+// Frames of 20 skeletons of 30 bones (15 region slots each), every bone keyed,
+// timed interleaved with empty frames of the same world: in turn, one frame
+// with the skeletons running and drawn, then one with them paused and hidden
+// (the clear and the wait for the rasteriser only). skeletons_ms = the median
+// skeleton frame less the median empty frame.
 void BM_Frame20Skeletons30Bones(benchmark::State& state) {
     ze::RefPtr<ze::SkeletonData> data;
     {
@@ -229,34 +233,45 @@ void BM_Frame20Skeletons30Bones(benchmark::State& state) {
         state.SkipWithError("no headless GL context or no skeleton");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    auto average = [&](int frames) {
-        auto t0 = clock::now();
-        for (int i = 0; i < frames; ++i) world.frame();
-        return std::chrono::duration<double, std::milli>(clock::now() - t0).count() / frames;
-    };
-    world.frame();
-    double empty = average(200);
+    std::vector<ze::SkeletonNode*> nodes;
+    ze::Node* holder = ze::Node::create();
+    world.scene->addChild(holder);
     for (int i = 0; i < 20; ++i) {
         ze::SkeletonNode* node = ze::SkeletonNode::createWithData(data.get());
         node->setPosition(40.0f + (i % 5) * 130, 60.0f + (i / 5) * 110);
         node->setScale(0.5f);
         node->setAnimation(0, i % 2 ? "anim00" : "anim01", true)->setTrackTime(0.05f * i);
-        world.scene->addChild(node);
+        holder->addChild(node);
+        nodes.push_back(node);
     }
     world.frame();
-    double total = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        auto t0 = clock::now();
+    using clock = std::chrono::steady_clock;
+    auto timed = [&world]() {
+        const auto t0 = clock::now();
         world.frame();
-        total += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
-        ++frames;
+        return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    };
+    std::vector<double> full, empty;
+    uint32_t drawCalls = 0;
+    for (auto _ : state) {
+        full.push_back(timed());
+        drawCalls = ze::Renderer::getInstance()->getLastFrameStats().drawCalls;
+        holder->setVisible(false);
+        for (ze::SkeletonNode* n : nodes) n->pause();
+        empty.push_back(timed());
+        holder->setVisible(true);
+        for (ze::SkeletonNode* n : nodes) n->resume();
     }
-    state.counters["empty_frame_ms"] = empty;
-    state.counters["skeletons_ms"] = frames ? total / frames - empty : 0;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double f = median(full), e = median(empty);
+    state.counters["frame_ms"] = f;
+    state.counters["empty_frame_ms"] = e;
+    state.counters["skeletons_ms"] = f - e;
     state.counters["bound_ms"] = 1;
-    state.counters["draw_calls"] = ze::Renderer::getInstance()->getLastFrameStats().drawCalls;
+    state.counters["draw_calls"] = drawCalls;
 }
 BENCHMARK(BM_Frame20Skeletons30Bones)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -20,7 +20,8 @@
 //     two workers would reach with that serial part and the plain threads'
 //     two-thread parse.
 //   - reading a document's JSON through our reader beside a plain rapidjson
-//     DOM parse of the same file, both from the file (bound: within 1.3x).
+//     DOM parse of the same file through the same entry point and flags
+//     (ParseStream, iterative), both from the file (bound: within 1.3x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -208,8 +209,10 @@ void BM_ReadJsonVersusRawParse(benchmark::State& state) {
         const auto t0 = Clock::now();
         {
             const std::string text = files->getDataFromFile(full);
+            // The entry point and flags of our reader's parse.
             rapidjson::Document doc;
-            doc.Parse(text.c_str(), text.size());
+            rapidjson::StringStream stream(text.c_str());
+            doc.ParseStream<rapidjson::kParseIterativeFlag>(stream);
             if (doc.HasParseError()) state.SkipWithError("rapidjson: parse failed");
             benchmark::DoNotOptimize(doc.MemberCount());
         }

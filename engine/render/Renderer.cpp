@@ -123,6 +123,7 @@ bool Renderer::init() {
     alphaTest_ = false;
     pointerBase_ = kNoBase;
     stats_ = lastFrame_ = Stats();
+    drawnSinceReset_ = false;
     return initialized_ && !gl::checkError("Renderer::init");
 }
 
@@ -184,7 +185,7 @@ void Renderer::beginFrame() {
     depth_ = 1;
     passes_[0]->reset();
     passes_[0]->target = screen_;
-    stats_ = Stats();
+    resetStats();
     inFrame_ = true;
 }
 
@@ -469,14 +470,21 @@ void Renderer::planBatches(Pass& pass) {
         return b;
     };
     size_t segment = 0;  // first batch after the last barrier
+    const Command* previous = nullptr;  // the last drawn command since the pass start or the last barrier
     for (const Command* c : pass.order) {
         if (c->type == Command::Custom) {
             Batch& b = newBatch();
             b.custom = true;
             b.customIndex = c->index;
             segment = pass.batchCount;
+            previous = nullptr;
             continue;
         }
+        if (!previous || !previous->sameState(*c)) {
+            if (drawnSinceReset_) ++stats_.stateChanges;
+            drawnSinceReset_ = true;
+        }
+        previous = c;
         Batch* target = nullptr;
         int budget = kLookBackBudget;
         for (size_t j = pass.batchCount; j-- > segment;) {

@@ -40,6 +40,12 @@ public:
     struct Stats {
         uint32_t drawCalls = 0;
         uint32_t vertices = 0;
+        // Along the draw order of every pass executed: the drawn commands whose
+        // texture, program, uniforms or blend function differ from those of
+        // the command drawn before them, or that follow a custom command or
+        // open a pass; the first drawn command of the frame is not counted.
+        // Batching that works needs at most this many draw calls plus one.
+        uint32_t stateChanges = 0;
     };
 
     // Where a pass draws.
@@ -127,7 +133,10 @@ public:
     // Current frame statistics; custom drawing may add its own.
     const Stats& getStats() const { return stats_; }
     void addStats(uint32_t drawCalls, uint32_t vertices);
-    void resetStats() { stats_ = Stats(); }
+    void resetStats() {
+        stats_ = Stats();
+        drawnSinceReset_ = false;
+    }
     // The statistics of the last finished frame.
     const Stats& getLastFrameStats() const { return lastFrame_; }
 
@@ -176,6 +185,7 @@ private:
     float alphaThreshold_ = 1;
 
     Stats stats_, lastFrame_;
+    bool drawnSinceReset_ = false;  // a drawn command was counted since the statistics were reset
 };
 
 } // namespace ze

@@ -61,30 +61,41 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareTheirState) {
         const char* label;
         std::function<void(RendererTest*)> queue;
         uint32_t drawCalls;
+        uint32_t stateChanges;  // along the draw order
     } cases[] = {
-        {"100 quads of one texture", [](RendererTest* t) { for (int i = 0; i < 100; ++i) t->fill(0, i % 8, 0, 1, 1, Color4B::WHITE); }, 1},
-        {"alternating textures, overlapping", [&](RendererTest* t) { for (int i = 0; i < 10; ++i) t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 10},
+        {"100 quads of one texture", [](RendererTest* t) { for (int i = 0; i < 100; ++i) t->fill(0, i % 8, 0, 1, 1, Color4B::WHITE); }, 1, 0},
+        {"alternating textures, overlapping", [&](RendererTest* t) { for (int i = 0; i < 10; ++i) t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 10, 9},
         // Side by side nothing overlaps: each joins the earlier batch of its texture.
-        {"alternating textures, apart", [&](RendererTest* t) { for (int i = 0; i < 8; ++i) t->fill(0, i, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 2},
+        {"alternating textures, apart", [&](RendererTest* t) { for (int i = 0; i < 8; ++i) t->fill(0, i, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, i % 2 ? other.get() : nullptr); }, 2, 7},
         {"apart, but a custom command between", [&](RendererTest* t) {
              t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
              t->fill(0, 2, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, other.get());
              t->r()->addCustomCommand(0, [] {});
              t->fill(0, 4, 0, 1, 1, Color4B::WHITE);
-         }, 3},
-        {"a blend change", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); }, 2},
-        {"a custom command between", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->r()->addCustomCommand(0, [] {}); t->fill(0, 0, 0, 1, 1, Color4B::WHITE); }, 2},
+         }, 3, 2},
+        {"a blend change", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ADDITIVE); }, 2, 1},
+        {"a custom command between", [](RendererTest* t) { t->fill(0, 0, 0, 1, 1, Color4B::WHITE); t->r()->addCustomCommand(0, [] {}); t->fill(0, 0, 0, 1, 1, Color4B::WHITE); }, 2, 1},
         {"equal uniform values in two states", [&](RendererTest* t) {
              V3F_C4B_T2F_Quad q = quad(0, 0, 1, 1, Color4B::WHITE);
              t->r()->addQuads(0, t->white_.get(), nullptr, a.get(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, nullptr);
              t->r()->addQuads(0, t->white_.get(), nullptr, b.get(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, nullptr);
              t->r()->addQuads(0, t->white_.get(), nullptr, c.get(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, nullptr);
-         }, 2},
+         }, 2, 1},
         {"z order brings like commands together", [&](RendererTest* t) {
              t->fill(1, 0, 0, 1, 1, Color4B::WHITE);
              t->fill(0, 0, 0, 1, 1, Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, other.get());
              t->fill(1, 0, 0, 1, 1, Color4B::WHITE);
-         }, 2},
+         }, 2, 1},
+        // A second pass opens with a change, however its first command looks.
+        {"a render-texture pass inside", [&](RendererTest* t) {
+             t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
+             RefPtr<RenderTarget> inner = RenderTarget::create(4, 4);
+             inner->begin();
+             t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
+             t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
+             inner->end();
+             t->fill(0, 0, 0, 1, 1, Color4B::WHITE);
+         }, 2, 1},
     };
     RefPtr<RenderTarget> rt = RenderTarget::create(8, 8);
     for (const Case& k : cases) {
@@ -94,6 +105,7 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareTheirState) {
         k.queue(this);
         rt->end();
         EXPECT_EQ(r()->getStats().drawCalls, k.drawCalls);
+        EXPECT_EQ(r()->getStats().stateChanges, k.stateChanges);
     }
 }
 
