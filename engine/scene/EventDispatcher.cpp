@@ -65,7 +65,6 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->registered_ = true;
     listener->sequence_ = ++sequence_;
     listeners_.pushBack(listener);
-    listenersDirty_ = true;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -82,6 +81,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->paused_ = !node->isRunning();
     byNode_[node].push_back(listener);
     addListener(listener);
+    if (orderOf(listener->type_) && inOrderedTree(node)) pending_.emplace(node, false);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -98,6 +98,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->fixedPriority_ = priority;
     listener->paused_ = false;
     addListener(listener);
+    placeFixed(listener);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
@@ -109,6 +110,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::detach(EventListener* listener) {
     listener->registered_ = false;
+    unplace(listener);
     if (listener->node_) {
         auto it = byNode_.find(listener->node_);
         if (it != byNode_.end()) {
@@ -120,7 +122,6 @@ void EventDispatcher::detach(EventListener* listener) {
     }
     if (listener->type_ == EventListener::Type::TouchOneByOne)
         static_cast<EventListenerTouchOneByOne*>(listener)->claimed_.clear();
-    listenersDirty_ = true;
     listeners_.eraseObject(listener);
 }
 
@@ -153,6 +154,7 @@ void EventDispatcher::removeCustomEventListeners(const std::string& name) {
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<RefPtr<EventListener>> victims(listeners_.begin(), listeners_.end());
+    markSceneGraphDirty();  // nothing is left to keep in order
     for (auto& l : victims) detach(l.get());
 }
 
@@ -163,8 +165,9 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
         return;
     }
     if (listener->fixedPriority_ != fixedPriority) {
+        unplace(listener);
         listener->fixedPriority_ = fixedPriority;
-        listenersDirty_ = true;
+        placeFixed(listener);
     }
 }
 
@@ -190,8 +193,174 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 // --- Ordering ------------------------------------------------------------------
 
-void EventDispatcher::sortIfDirty() {
-    if (!sceneGraphDirty_ && !listenersDirty_) return;
+namespace {
+
+Node* ownerOf(const Node* node) { return node->getParentOrOwner(); }
+
+size_t depthOf(const Node* node) {
+    size_t depth = 0;
+    for (const Node* up = ownerOf(node); up; up = ownerOf(up)) ++depth;
+    return depth;
+}
+
+// Where a node comes in its owner's walk: children of negative local z, the
+// owner itself, its protected node, the other children.
+int placeUnderOwner(const Node* node) {
+    if (!node->getParent()) return 2;  // the protected node
+    return node->getLocalZOrder() < 0 ? 0 : 3;
+}
+
+// Whether `a` comes before `b` in the walk of their tree in drawing order
+// (Node::walkInDrawingOrder): the answer of that walk, found from the two
+// nodes' paths to the root without walking. Both are in one tree.
+bool drawnBefore(const Node* a, const Node* b) {
+    if (a == b) return false;
+    size_t da = depthOf(a), db = depthOf(b);
+    const Node *x = a, *y = b, *belowX = nullptr, *belowY = nullptr;
+    for (; da > db; --da) belowX = x, x = ownerOf(x);
+    for (; db > da; --db) belowY = y, y = ownerOf(y);
+    if (x == y) {
+        // One is above the other: the owner itself comes between its children
+        // of negative z and the rest.
+        return belowX ? placeUnderOwner(belowX) < 1 : placeUnderOwner(belowY) > 1;
+    }
+    while (ownerOf(x) != ownerOf(y)) x = ownerOf(x), y = ownerOf(y);
+    int px = placeUnderOwner(x), py = placeUnderOwner(y);
+    if (px != py) return px < py;
+    // Two children on one side of their parent: sorted by (local z, arrival).
+    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+    return x->getOrderOfArrival() < y->getOrderOfArrival();
+}
+
+} // namespace
+
+// Listeners bound to nodes: front-most first, that is the highest global z, then
+// drawn last; one node's listeners in registration order.
+bool EventDispatcher::graphBefore(const EventListener* a, const EventListener* b) {
+    const Node* na = a->getAssociatedNode();
+    const Node* nb = b->getAssociatedNode();
+    if (na == nb) return a->sequence_ < b->sequence_;
+    float za = na->getGlobalZOrder(), zb = nb->getGlobalZOrder();
+    if (za != zb) return za > zb;
+    return drawnBefore(nb, na);
+}
+
+bool EventDispatcher::fixedBefore(const EventListener* a, const EventListener* b) {
+    if (a->getFixedPriority() != b->getFixedPriority()) return a->getFixedPriority() < b->getFixedPriority();
+    return a->sequence_ < b->sequence_;
+}
+
+void EventDispatcher::number(std::vector<EventListener*>& v, size_t from) {
+    for (size_t i = from; i < v.size(); ++i) {
+        v[i]->placed_ = true;
+        v[i]->orderIndex_ = i;
+    }
+}
+
+namespace {
+
+// Every node from `root` down, protected nodes included, in no set order.
+template <class Fn>
+void forSubtree(Node* root, Fn&& fn) {
+    std::vector<Node*> stack{root};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        fn(n);
+        for (Node* child : n->getChildren()) stack.push_back(child);
+        if (Node* p = n->getProtectedNode()) stack.push_back(p);
+    }
+}
+
+} // namespace
+
+EventDispatcher::Order* EventDispatcher::orderOf(EventListener::Type type) {
+    switch (type) {
+    case EventListener::Type::TouchOneByOne: return &touchOne_;
+    case EventListener::Type::TouchAllAtOnce: return &touchAll_;
+    case EventListener::Type::Keyboard: return &keyboard_;
+    case EventListener::Type::Custom: break;
+    }
+    return nullptr;
+}
+
+bool EventDispatcher::inOrderedTree(const Node* node) const {
+    if (rebuildOrder_ || !node) return false;
+    const Node* root = node;
+    while (Node* up = ownerOf(root)) root = up;
+    return root == orderedScene_.get();
+}
+
+void EventDispatcher::markSceneGraphDirty() {
+    dropOrder();
+    rebuildOrder_ = true;
+}
+
+void EventDispatcher::dropOrder() {
+    for (Order* o : {&touchOne_, &touchAll_, &keyboard_})
+        for (auto* v : {&o->negative, &o->graph, &o->positive}) {
+            for (EventListener* l : *v)
+                if (l) l->placed_ = false;
+            v->clear();
+        }
+    gaps_ = 0;
+    pending_.clear();
+}
+
+void EventDispatcher::placeFixed(EventListener* listener) {
+    Order* order = orderOf(listener->type_);
+    if (!order || rebuildOrder_) return;
+    auto& v = listener->fixedPriority_ < 0 ? order->negative : order->positive;
+    if (gaps_) closeGaps();
+    auto at = std::upper_bound(v.begin(), v.end(), listener, fixedBefore);
+    size_t index = static_cast<size_t>(at - v.begin());
+    v.insert(at, listener);
+    number(v, index);
+}
+
+void EventDispatcher::unplace(EventListener* listener) {
+    if (!listener->placed_) return;
+    Order* order = orderOf(listener->type_);
+    listener->placed_ = false;
+    if (!order) return;
+    auto& v = listener->node_ ? order->graph : listener->fixedPriority_ < 0 ? order->negative : order->positive;
+    if (listener->orderIndex_ < v.size() && v[listener->orderIndex_] == listener) {
+        v[listener->orderIndex_] = nullptr;
+        ++gaps_;
+    }
+}
+
+void EventDispatcher::closeGaps() {
+    for (Order* o : {&touchOne_, &touchAll_, &keyboard_})
+        for (auto* v : {&o->negative, &o->graph, &o->positive}) {
+            v->erase(std::remove(v->begin(), v->end(), nullptr), v->end());
+            number(*v);
+        }
+    gaps_ = 0;
+}
+
+void EventDispatcher::nodeAdded(Node* node) {
+    if (!byNode_.empty() && inOrderedTree(node)) pending_[node] = true;
+}
+
+void EventDispatcher::nodeRemoving(Node* node) {
+    if (byNode_.empty() || !inOrderedTree(node)) return;
+    forSubtree(node, [this](Node* n) {
+        auto it = byNode_.find(n);
+        if (it == byNode_.end()) return;
+        for (EventListener* l : it->second) unplace(l);
+    });
+}
+
+void EventDispatcher::nodeGlobalZChanged(Node* node) {
+    if (byNode_.count(node) && inOrderedTree(node)) pending_.emplace(node, false);
+}
+
+void EventDispatcher::nodeDestroyed(Node* node) {
+    if (!pending_.empty()) pending_.erase(node);
+}
+
+void EventDispatcher::buildFromScene(EventListener::Type type, Order& out) {
     std::unordered_map<const Node*, size_t> drawIndex;
     if (!byNode_.empty()) {
         if (Scene* scene = Director::getInstance()->getRunningScene()) {
@@ -199,55 +368,117 @@ void EventDispatcher::sortIfDirty() {
             scene->walkInDrawingOrder([&](Node* n) { drawIndex[n] = next++; });
         }
     }
-    auto build = [&](EventListener::Type type, std::vector<EventListener*>& out) {
-        std::vector<EventListener*> negative, graph, positive;
-        for (EventListener* l : listeners_) {
-            if (l->type_ != type) continue;
-            if (l->node_) {
-                if (drawIndex.count(l->node_)) graph.push_back(l);
-            } else if (l->fixedPriority_ < 0) {
-                negative.push_back(l);
-            } else {
-                positive.push_back(l);
-            }
+    out = Order();
+    for (EventListener* l : listeners_) {
+        if (l->type_ != type) continue;
+        if (l->node_) {
+            if (drawIndex.count(l->node_)) out.graph.push_back(l);
+        } else if (l->fixedPriority_ < 0) {
+            out.negative.push_back(l);
+        } else {
+            out.positive.push_back(l);
         }
-        auto byPriority = [](const EventListener* a, const EventListener* b) {
-            return a->fixedPriority_ < b->fixedPriority_;
-        };
-        std::stable_sort(negative.begin(), negative.end(), byPriority);
-        std::stable_sort(positive.begin(), positive.end(), byPriority);
-        // Front-most first: drawn last means the highest (global z, drawing index).
-        std::stable_sort(graph.begin(), graph.end(), [&](const EventListener* a, const EventListener* b) {
-            float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
-            if (za != zb) return za > zb;
-            size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
-            if (ia != ib) return ia > ib;
-            return a->sequence_ < b->sequence_;
-        });
-        out.clear();
-        out.insert(out.end(), negative.begin(), negative.end());
-        out.insert(out.end(), graph.begin(), graph.end());
-        out.insert(out.end(), positive.begin(), positive.end());
+    }
+    auto byPriority = [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
     };
-    build(EventListener::Type::TouchOneByOne, sortedTouchOne_);
-    build(EventListener::Type::TouchAllAtOnce, sortedTouchAll_);
-    build(EventListener::Type::Keyboard, sortedKeyboard_);
-    sceneGraphDirty_ = listenersDirty_ = false;
+    std::stable_sort(out.negative.begin(), out.negative.end(), byPriority);
+    std::stable_sort(out.positive.begin(), out.positive.end(), byPriority);
+    // Front-most first: drawn last means the highest (global z, drawing index).
+    std::stable_sort(out.graph.begin(), out.graph.end(), [&](const EventListener* a, const EventListener* b) {
+        float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
+        if (za != zb) return za > zb;
+        size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
+        if (ia != ib) return ia > ib;
+        return a->sequence_ < b->sequence_;
+    });
+}
+
+void EventDispatcher::rebuildOrder() {
+    dropOrder();
+    orderedScene_ = Director::getInstance()->getRunningScene();
+    rebuildOrder_ = false;
+    for (EventListener::Type type :
+         {EventListener::Type::TouchOneByOne, EventListener::Type::TouchAllAtOnce, EventListener::Type::Keyboard}) {
+        Order& o = *orderOf(type);
+        buildFromScene(type, o);
+        number(o.negative);
+        number(o.graph);
+        number(o.positive);
+    }
+}
+
+void EventDispatcher::sortIfDirty() {
+    if (rebuildOrder_ || orderedScene_.get() != Director::getInstance()->getRunningScene()) {
+        rebuildOrder();
+        return;
+    }
+    if (pending_.empty()) {
+        if (gaps_) closeGaps();
+        return;
+    }
+    // The listeners of the changed nodes leave the order and come back at their
+    // new places; the others keep theirs, as nothing that changed can reorder two
+    // of them.
+    std::vector<EventListener*> affected;
+    auto take = [&](Node* n) {
+        auto it = byNode_.find(n);
+        if (it == byNode_.end()) return;
+        for (EventListener* l : it->second) {
+            if (l->affected_) continue;
+            l->affected_ = true;
+            affected.push_back(l);
+        }
+    };
+    for (const auto& [node, below] : pending_) {
+        if (below) forSubtree(node, take);
+        else take(node);
+    }
+    pending_.clear();
+    for (EventListener* l : affected) l->affected_ = false;
+    size_t placed = touchOne_.graph.size() + touchAll_.graph.size() + keyboard_.graph.size() - gaps_;
+    if (affected.size() > 16 && affected.size() * 4 > placed) {
+        rebuildOrder();
+        return;
+    }
+    for (EventListener* l : affected) unplace(l);
+    if (gaps_) closeGaps();
+    for (Order* o : {&touchOne_, &touchAll_, &keyboard_}) {
+        std::vector<EventListener*> fresh;
+        for (EventListener* l : affected)
+            if (orderOf(l->type_) == o && inOrderedTree(l->node_)) fresh.push_back(l);
+        if (fresh.empty()) continue;
+        std::stable_sort(fresh.begin(), fresh.end(), graphBefore);
+        std::vector<EventListener*>& graph = o->graph;
+        if (fresh.size() == 1) {
+            auto at = std::upper_bound(graph.begin(), graph.end(), fresh[0], graphBefore);
+            size_t index = static_cast<size_t>(at - graph.begin());
+            graph.insert(at, fresh[0]);
+            number(graph, index);
+            continue;
+        }
+        std::vector<EventListener*> merged;
+        merged.reserve(graph.size() + fresh.size());
+        auto from = graph.begin();
+        for (EventListener* l : fresh) {
+            auto at = std::upper_bound(from, graph.end(), l, graphBefore);
+            merged.insert(merged.end(), from, at);
+            merged.push_back(l);
+            from = at;
+        }
+        merged.insert(merged.end(), from, graph.end());
+        graph.swap(merged);
+        number(graph);
+    }
 }
 
 std::vector<RefPtr<EventListener>> EventDispatcher::snapshot(EventListener::Type type) {
     sortIfDirty();
-    const std::vector<EventListener*>* src = nullptr;
-    switch (type) {
-    case EventListener::Type::TouchOneByOne: src = &sortedTouchOne_; break;
-    case EventListener::Type::TouchAllAtOnce: src = &sortedTouchAll_; break;
-    case EventListener::Type::Keyboard: src = &sortedKeyboard_; break;
-    case EventListener::Type::Custom: break;
-    }
     std::vector<RefPtr<EventListener>> out;
-    if (src) {
-        out.reserve(src->size());
-        for (EventListener* l : *src) out.emplace_back(l);
+    if (Order* o = orderOf(type)) {
+        out.reserve(o->negative.size() + o->graph.size() + o->positive.size());
+        for (auto* v : {&o->negative, &o->graph, &o->positive})
+            for (EventListener* l : *v) out.emplace_back(l);
     }
     return out;
 }
@@ -255,6 +486,15 @@ std::vector<RefPtr<EventListener>> EventDispatcher::snapshot(EventListener::Type
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) {
     std::vector<EventListener*> out;
     for (auto& l : snapshot(type)) out.push_back(l.get());
+    return out;
+}
+
+std::vector<EventListener*> EventDispatcher::sortedListenersFromScene(EventListener::Type type) {
+    std::vector<EventListener*> out;
+    if (!orderOf(type)) return out;
+    Order o;
+    buildFromScene(type, o);
+    for (auto* v : {&o.negative, &o.graph, &o.positive}) out.insert(out.end(), v->begin(), v->end());
     return out;
 }
 
@@ -458,7 +698,7 @@ void EventDispatcher::reset() {
     endedTouches_.clear();
     byNode_.clear();
     enabled_ = true;
-    sceneGraphDirty_ = listenersDirty_ = true;
+    markSceneGraphDirty();
 }
 
 } // namespace ze

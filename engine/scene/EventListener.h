@@ -1,6 +1,8 @@
 #pragma once
 // Listeners of touches, keys and custom events.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ private:
     int fixedPriority_ = 0;
     Node* node_ = nullptr;
     uint64_t sequence_ = 0;
+    // The dispatcher's bookkeeping of its place in the dispatch order.
+    bool placed_ = false;
+    size_t orderIndex_ = 0;
+    bool affected_ = false;
 };
 
 // One touch at a time: began answers whether the listener takes the touch; the

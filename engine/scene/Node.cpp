@@ -24,6 +24,7 @@ Node::~Node() {
     // A node that never entered or was not cleaned up may still own timers.
     Scheduler::getInstance()->unscheduleAllForTarget(this);
     EventDispatcher::getInstance()->removeEventListenersForTarget(this);
+    EventDispatcher::getInstance()->nodeDestroyed(this);
     for (Node* child : children_) child->parent_ = nullptr;
     if (protected_) protected_->protectedOwner_ = nullptr;
 }
@@ -103,22 +104,22 @@ void Node::setUserObject(Ref* object) { userObject_ = object; }
 
 // --- Ordering ------------------------------------------------------------------
 
-void Node::markChildrenOrderDirty() {
-    childrenOrderDirty_ = true;
-    EventDispatcher::getInstance()->markSceneGraphDirty();
-}
+void Node::markChildrenOrderDirty() { childrenOrderDirty_ = true; }
 
 void Node::setLocalZOrder(int z) {
     if (localZOrder_ == z) return;
     localZOrder_ = z;
     orderOfArrival_ = ++s_globalOrderOfArrival;
-    if (parent_) parent_->markChildrenOrderDirty();
+    if (parent_) {
+        parent_->markChildrenOrderDirty();
+        EventDispatcher::getInstance()->nodeReordered(this);
+    }
 }
 
 void Node::setGlobalZOrder(float z) {
     if (globalZOrder_ == z) return;
     globalZOrder_ = z;
-    EventDispatcher::getInstance()->markSceneGraphDirty();
+    EventDispatcher::getInstance()->nodeGlobalZChanged(this);
 }
 
 void Node::sortAllChildren() {
@@ -252,6 +253,7 @@ void Node::insertChild(Node* child, int z) {
     child->parent_ = this;
     child->markTransformDirty();
     markChildrenOrderDirty();
+    EventDispatcher::getInstance()->nodeAdded(child);
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
     if (running_) {
@@ -298,12 +300,12 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    EventDispatcher::getInstance()->nodeRemoving(child);
     child->parent_ = nullptr;
     // The exit hooks may have changed the child list.
     if (index >= static_cast<long>(children_.size()) || children_[static_cast<size_t>(index)] != child)
         index = children_.indexOf(child);
     if (index >= 0) children_.erase(static_cast<size_t>(index));
-    EventDispatcher::getInstance()->markSceneGraphDirty();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -325,9 +327,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
             child->onExit();
         }
         if (cleanup) child->cleanup();
+        EventDispatcher::getInstance()->nodeRemoving(child);
         child->parent_ = nullptr;
     }
-    EventDispatcher::getInstance()->markSceneGraphDirty();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -335,6 +337,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++s_globalOrderOfArrival;
     markChildrenOrderDirty();
+    EventDispatcher::getInstance()->nodeReordered(child);
 }
 
 void Node::setProtectedNode(Node* node) {
@@ -350,6 +353,7 @@ void Node::setProtectedNode(Node* node) {
             old->onExit();
         }
         old->cleanup();
+        EventDispatcher::getInstance()->nodeRemoving(old.get());
         old->protectedOwner_ = nullptr;
         protected_ = nullptr;
     }
@@ -360,7 +364,7 @@ void Node::setProtectedNode(Node* node) {
     node->setCameraMask(cameraMask_, true);
     node->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     node->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
-    EventDispatcher::getInstance()->markSceneGraphDirty();
+    EventDispatcher::getInstance()->nodeAdded(node);
     if (running_) {
         node->onEnter();
         if (transitionFinished_) node->onEnterTransitionDidFinish();
@@ -378,7 +382,6 @@ void Node::onEnter() {
     for (Node* child : children)
         if (child->parent_ == this && !child->running_) child->onEnter();
     if (protected_ && !protected_->running_) protected_->onEnter();
-    EventDispatcher::getInstance()->markSceneGraphDirty();
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -404,7 +407,6 @@ void Node::onExit() {
     for (Node* child : children)
         if (child->parent_ == this && child->running_) child->onExit();
     if (protected_ && protected_->running_) protected_->onExit();
-    EventDispatcher::getInstance()->markSceneGraphDirty();
 }
 
 void Node::cleanup() {
