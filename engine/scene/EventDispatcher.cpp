@@ -642,7 +642,9 @@ void EventDispatcher::dispatchQueuedInput(bool drop) {
             continue;
         }
         // The touches of this phase that listeners hear of; the bookkeeping below
-        // covers every known touch, heard or not.
+        // covers every known touch, heard or not. A switched-off dispatcher is as
+        // quiet as a transition: listeners holding a touch still learn its end.
+        const bool quiet = drop || !enabled_;
         std::vector<Touch*> touches;
         std::vector<Touch*> ending;
         bool ends = q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled;
@@ -655,7 +657,7 @@ void EventDispatcher::dispatchQueuedInput(bool drop) {
                 if (it != activeTouches_.end()) continue;  // already down
                 t = Touch::create(p.id, view, world);
                 activeTouches_[p.id] = t;
-                if (drop) unheardTouches_.insert(p.id);
+                if (quiet) unheardTouches_.insert(p.id);
             } else {
                 if (it == activeTouches_.end()) continue;  // unknown id
                 t = it->second.get();
@@ -670,12 +672,12 @@ void EventDispatcher::dispatchQueuedInput(bool drop) {
             activeTouches_.erase(t->getId());
             unheardTouches_.erase(t->getId());
         }
-        if (!enabled_ || touches.empty()) continue;
-        if (!drop) {
+        if (touches.empty()) continue;
+        if (!quiet) {
             dispatchTouches(q.phase, touches);
         } else if (ends) {
-            // A touch taken before the transition lifted during it: its listeners
-            // learn that it is over, as a cancel (nothing is pressed meanwhile).
+            // A touch taken before the transition (or the switch-off) lifted
+            // meanwhile: its listeners learn that it is over, as a cancel.
             dispatchTouches(TouchPhase::Cancelled, touches);
         }
     }

@@ -217,6 +217,25 @@ TEST_F(EventDispatcherTest, TouchesAcrossATransitionAreTrackedButNotDelivered) {
     EXPECT_EQ(log, (std::vector<std::string>{"fixed began 0", "all began 0", "fixed ended 0", "all ended 0"}));
 }
 
+TEST_F(EventDispatcherTest, ASwitchedOffDispatcherStillEndsTheTouchesItDelivered) {
+    d()->addEventListenerWithFixedPriority(oneByOne("fixed", true, false), 1);
+    down(0, 5, 5);
+    step();
+    log.clear();
+    d()->setEnabled(false);
+    up(0, 6, 6);    // the listener holds this touch: it learns that it is over
+    down(1, 5, 5);  // never delivered, start or end
+    step();
+    up(1, 5, 5);
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"fixed cancelled 0"}));
+    EXPECT_EQ(d()->activeTouchCount(), 0u);
+    d()->setEnabled(true);
+    log.clear();
+    tap(1, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"fixed began 0", "fixed ended 0"}));
+}
+
 TEST_F(EventDispatcherTest, KeysReachEveryListenerFrontMostFirst) {
     ze::Node* back = nodeAt(scene(), 0);
     ze::Node* front = nodeAt(scene(), 1);
