@@ -33,11 +33,9 @@ bool WriteContext::writeText(const std::string& rel, const std::string& bytes) {
 
 bool writeImages(WriteContext& ctx) {
     bool ok = true;
-    size_t index = 0;
     for (const std::string& path : ctx.model.imageOrder) {
         const ImageSpec& spec = ctx.model.images.at(path);
-        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(index);
-        ++index;
+        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(pathColourIndex(path));
         std::string err;
         if (!paintImage(spec, fill, ctx.full(path), err)) {
             ctx.fail(spec.origin, err);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/base/Ref.h"
@@ -187,6 +188,16 @@ Rgb sequenceColour(size_t index) {
     double hue = std::fmod(static_cast<double>(index) * 137.508, 360.0);
     double value = index % 2 == 0 ? 0.92 : 0.78;
     return hsv(hue, 0.55, value);
+}
+
+size_t pathColourIndex(const std::string& path) {
+    // FNV-1a: the same on every platform and standard library.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : path) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h % 360);
 }
 
 Rgb textColourOn(const Rgb& fill) {

@@ -43,6 +43,10 @@ const std::string& labelFontPath();
 
 // Distinct colours in a sequence: neighbours in the sequence differ in hue.
 Rgb sequenceColour(size_t index);
+// A colour index that depends only on the resource's path, so adding or
+// reordering other resources never changes a picture (nor the golden images
+// drawn from it).
+size_t pathColourIndex(const std::string& path);
 // Dark text on light colours, light text on dark ones (never black).
 Rgb textColourOn(const Rgb& fill);
 

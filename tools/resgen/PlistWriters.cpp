@@ -98,7 +98,7 @@ bool writeParticle(WriteContext& ctx, const ParticleSpec& p) {
         {"blendFuncDestination", 771}, {"positionType", 0},
     };
     // The colour follows the file name, so effects look apart.
-    Rgb c = sequenceColour(std::hash<std::string>()(p.path) % 360);
+    Rgb c = sequenceColour(pathColourIndex(p.path));
     const char* channels[] = {"Red", "Green", "Blue", "Alpha"};
     const double start[] = {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0};
     for (int i = 0; i < 4; ++i) {
@@ -249,7 +249,7 @@ bool writeSheet(WriteContext& ctx, const SheetSpec& s) {
     Canvas canvas(width, height, sequenceColour(0));
     ValueMap frames;
     x = 0;
-    size_t colour = std::hash<std::string>()(s.path) % 53;
+    size_t colour = pathColourIndex(s.path) % 53;
     for (const SheetFrame& f : s.frames) {
         Rgb c = sequenceColour(colour++);
         canvas.fillShape(Shape::Rect, c, x, 0, f.width, f.height);

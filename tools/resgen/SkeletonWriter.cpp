@@ -261,7 +261,7 @@ bool writeSkeleton(WriteContext& ctx, const SkeletonSpec& skel) {
 
     // Page images: each region a coloured box with its name.
     const std::string folder = folderOf(skel.atlasPath());
-    size_t colourIndex = std::hash<std::string>()(skel.path) % 97;
+    size_t colourIndex = pathColourIndex(skel.path) % 97;
     for (const Page& p : pages) {
         Canvas canvas(p.width, p.height, sequenceColour(colourIndex));
         for (const PackedRegion& r : p.regions) {
