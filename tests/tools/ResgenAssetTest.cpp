@@ -22,6 +22,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TMXTiledMap.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/ResgenTestSupport.h"
 #include "tools/resgen/Descriptions.h"
 #include "tools/resgen/Generator.h"
@@ -210,6 +211,26 @@ TEST(ResgenAssets, SkeletonsReadThroughTheSkeletalRuntime) {
     const std::string gap = zt::readText(zt::resource("fixtures/skeleton/gap/gap.atlas"));
     EXPECT_EQ(gap.rfind("gap.png\n", 0), 0u);
     EXPECT_NE(gap.find("\n\ngap2.png\n"), std::string::npos);
+}
+
+TEST(ResgenAssets, APicturesColourDependsOnlyOnItsOwnDescriptionFile) {
+    // Adding a description file (a game's, read before the shell's) leaves
+    // the colours of every other file's pictures, and so the golden images
+    // drawn from them, as they were; neighbours in one file still differ.
+    const char* const shell = R"({"images": ["s/a.png 20x20 plain", "s/b.png 20x20 plain"]})";
+    const char* const game = R"({"images": ["g/x.png 20x20 plain", "g/y.png 20x20 plain"]})";
+    auto colourOf = [](std::initializer_list<std::pair<const char*, const char*>> files, const char* picture) {
+        zt::TempDir dir;
+        zoo::resgen::Generator gen;
+        for (const auto& f : files) EXPECT_TRUE(gen.loadText(f.second, f.first));
+        EXPECT_TRUE(gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1}));
+        RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+        EXPECT_TRUE(image->initWithImageFile(dir.file(picture)));
+        return image->getData() ? pixel(image.get(), 10, 10) : Color4B();
+    };
+    const Color4B alone = colourOf({{"shell.json", shell}}, "s/b.png");
+    EXPECT_EQ(colourOf({{"game.json", game}, {"shell.json", shell}}, "s/b.png"), alone);
+    EXPECT_NE(colourOf({{"shell.json", shell}}, "s/a.png"), alone);
 }
 
 // Particles, bitmap fonts, tile maps and sprite sheets load their images through

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -33,11 +34,17 @@ bool WriteContext::writeText(const std::string& rel, const std::string& bytes) {
 
 bool writeImages(WriteContext& ctx) {
     bool ok = true;
-    size_t index = 0;
+    // Each description file numbers its own pictures' colours from a start of
+    // its own: neighbours in a file differ, and adding or editing a file leaves
+    // the colours of every other file (and the golden images drawn from them)
+    // as they were.
+    std::map<std::string, size_t> next;
     for (const std::string& path : ctx.model.imageOrder) {
         const ImageSpec& spec = ctx.model.images.at(path);
-        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(index);
-        ++index;
+        auto index = next.find(spec.source);
+        if (index == next.end()) index = next.emplace(spec.source, std::hash<std::string>()(spec.source) % 360).first;
+        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(index->second);
+        ++index->second;
         std::string err;
         if (!paintImage(spec, fill, ctx.full(path), err)) {
             ctx.fail(spec.origin, err);

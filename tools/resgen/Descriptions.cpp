@@ -238,6 +238,8 @@ bool DescriptionLoader::addImage(const std::string& path, const Options& opts, b
     ImageSpec incoming;
     incoming.path = path;
     incoming.origin = origin;
+    // Every place starts with its description file: "ui-kit.json: images ...".
+    incoming.source = origin.substr(0, origin.find(':'));
     if (sized) {
         incoming.sized = true;
         incoming.width = std::max(1, static_cast<int>(w + 0.5));

@@ -35,6 +35,7 @@ struct ImageSpec {
     bool labelSet = false;
     int inset = 0;          // transparent border of discs and rounded boxes
     std::string origin;     // where it was first asked for
+    std::string source;     // the description file of that place (it numbers the colours)
 };
 
 // --- Scene documents ---------------------------------------------------------------------
