@@ -233,6 +233,38 @@ TEST(ResgenAssets, APicturesColourDependsOnlyOnItsOwnDescriptionFile) {
     EXPECT_NE(colourOf({{"shell.json", shell}}, "s/a.png"), alone);
 }
 
+TEST(ResgenAssets, APageThatIsAlsoAPictureKeepsThePicturesSize) {
+    // "big" lives on a page of its own that the images section describes at
+    // half the declared region (a scene registers a texture twice the size
+    // under the page's path); "small" packs onto the skeleton's own page.
+    zt::TempDir dir;
+    zoo::resgen::Generator gen;
+    ASSERT_TRUE(gen.loadText(R"({
+      "skeletons": [{"path": "s/s.json", "slots": ["big root big", "small root small"],
+                     "skins": {"default": ["big: big 120x80 page=big.png", "small: small 30x20"]}}],
+      "images": ["s/big.png 60x40"]})", "page.json"));
+    ASSERT_TRUE(gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1}));
+    EXPECT_TRUE(gen.check(dir.path()).empty());
+
+    RefPtr<Image> big = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(big->initWithImageFile(dir.file("s/big.png")));
+    EXPECT_EQ(big->getWidth(), 60);
+    EXPECT_EQ(big->getHeight(), 40);
+    RefPtr<Image> own = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(own->initWithImageFile(dir.file("s/s.png")));
+    EXPECT_EQ(own->getWidth(), 30);
+
+    RefPtr<Atlas> atlas;
+    onWorker([&] { atlas = Atlas::createFromFile(dir.file("s/s.atlas")); });
+    ASSERT_TRUE(atlas);
+    const AtlasRegion* region = atlas->findRegion("big");
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->width, 120);
+    EXPECT_EQ(region->height, 80);
+    EXPECT_EQ(atlas->pageOf(*region).name, "big.png");
+    EXPECT_EQ(atlas->pageOf(*region).width, 60);  // the file's own size until a texture is supplied
+}
+
 // Particles, bitmap fonts, tile maps and sprite sheets load their images through
 // the texture cache: these need a GL context.
 class ResgenRendered : public ::testing::Test {
