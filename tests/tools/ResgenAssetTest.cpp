@@ -22,6 +22,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TMXTiledMap.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/ResgenTestSupport.h"
 #include "tools/resgen/Descriptions.h"
 #include "tools/resgen/Generator.h"
@@ -210,6 +211,58 @@ TEST(ResgenAssets, SkeletonsReadThroughTheSkeletalRuntime) {
     const std::string gap = zt::readText(zt::resource("fixtures/skeleton/gap/gap.atlas"));
     EXPECT_EQ(gap.rfind("gap.png\n", 0), 0u);
     EXPECT_NE(gap.find("\n\ngap2.png\n"), std::string::npos);
+}
+
+TEST(ResgenAssets, APicturesColourDependsOnlyOnItsOwnPath) {
+    // Adding a description file (a game's, read before the shell's) leaves
+    // the colours of every other file's pictures, and so the golden images
+    // drawn from them, as they were; neighbours still differ.
+    const char* const shell = R"({"images": ["s/a.png 20x20 plain", "s/b.png 20x20 plain"]})";
+    const char* const game = R"({"images": ["g/x.png 20x20 plain", "g/y.png 20x20 plain"]})";
+    auto colourOf = [](std::initializer_list<std::pair<const char*, const char*>> files, const char* picture) {
+        zt::TempDir dir;
+        zoo::resgen::Generator gen;
+        for (const auto& f : files) EXPECT_TRUE(gen.loadText(f.second, f.first));
+        EXPECT_TRUE(gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1}));
+        RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+        EXPECT_TRUE(image->initWithImageFile(dir.file(picture)));
+        return image->getData() ? pixel(image.get(), 10, 10) : Color4B();
+    };
+    const Color4B alone = colourOf({{"shell.json", shell}}, "s/b.png");
+    EXPECT_EQ(colourOf({{"game.json", game}, {"shell.json", shell}}, "s/b.png"), alone);
+    EXPECT_NE(colourOf({{"shell.json", shell}}, "s/a.png"), alone);
+}
+
+TEST(ResgenAssets, APageThatIsAlsoAPictureKeepsThePicturesSize) {
+    // "big" lives on a page of its own that the images section describes at
+    // half the declared region (a scene registers a texture twice the size
+    // under the page's path); "small" packs onto the skeleton's own page.
+    zt::TempDir dir;
+    zoo::resgen::Generator gen;
+    ASSERT_TRUE(gen.loadText(R"({
+      "skeletons": [{"path": "s/s.json", "slots": ["big root big", "small root small"],
+                     "skins": {"default": ["big: big 120x80 page=big.png", "small: small 30x20"]}}],
+      "images": ["s/big.png 60x40"]})", "page.json"));
+    ASSERT_TRUE(gen.write(dir.path(), zoo::resgen::WriteOptions{false, 1}));
+    EXPECT_TRUE(gen.check(dir.path()).empty());
+
+    RefPtr<Image> big = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(big->initWithImageFile(dir.file("s/big.png")));
+    EXPECT_EQ(big->getWidth(), 60);
+    EXPECT_EQ(big->getHeight(), 40);
+    RefPtr<Image> own = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(own->initWithImageFile(dir.file("s/s.png")));
+    EXPECT_EQ(own->getWidth(), 30);
+
+    RefPtr<Atlas> atlas;
+    onWorker([&] { atlas = Atlas::createFromFile(dir.file("s/s.atlas")); });
+    ASSERT_TRUE(atlas);
+    const AtlasRegion* region = atlas->findRegion("big");
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->width, 120);
+    EXPECT_EQ(region->height, 80);
+    EXPECT_EQ(atlas->pageOf(*region).name, "big.png");
+    EXPECT_EQ(atlas->pageOf(*region).width, 60);  // the file's own size until a texture is supplied
 }
 
 // Particles, bitmap fonts, tile maps and sprite sheets load their images through
