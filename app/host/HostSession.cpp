@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <typeinfo>
 
 #include "app/host/HostSurface.h"
+#include "app/host/NodeVerbs.h"
 #include "app/host/StartApplication.h"
 #include "engine/base/Activity.h"
 #include "engine/data/FileUtils.h"
@@ -71,6 +73,7 @@ std::string folderProblem(const std::string& path, int mode) {
 
 HostSession::HostSession(HostOptions options, std::FILE* out, std::FILE* err)
     : options_(std::move(options)), out_(out), err_(err), verbs_(ScriptVerbs::standard()) {
+    addNodeVerbs(verbs_);
     addApplicationVerbs(verbs_);
     frameStep_ = [] { ze::Director::getInstance()->stepFrame(); };
 }
@@ -100,7 +103,13 @@ bool HostSession::loadScriptText(const std::string& text, const std::string& nam
         script_.clear();
         return false;
     }
+    scriptName_ = name;
     nextEvent_ = 0;
+    keepActivity_ = false;
+    for (const ScriptEvent& e : script_) {
+        const VerbSpec* spec = verbs_.find(e.verb);
+        keepActivity_ = keepActivity_ || (spec && spec->readsActivity);
+    }
     return true;
 }
 
@@ -195,8 +204,10 @@ bool HostSession::start(HostSurface* window, AppFactory factory) {
         std::fprintf(err_, "zoo: the engine could not start drawing; frames run without it\n");
     started_ = true;
 
-    if (log_) {
+    if (log_ || keepActivity_) {
         ze::setActivitySink([this](const std::string& kind, const std::string& text) {
+            if (keepActivity_) activity_.emplace_back(kind, text);
+            if (!log_) return;
             std::fprintf(log_, "%s %s %s\n", formatSeconds(nextFrameMicros()).c_str(), kind.c_str(), text.c_str());
             std::fflush(log_);
         });
@@ -225,14 +236,18 @@ void HostSession::apply(const ScriptEvent& event) {
         std::fprintf(err_, "zoo: no such event '%s'\n", event.verb.c_str());
         return;
     }
-    recorder_.record(event, nextFrameMicros());
+    if (spec->recorded) recorder_.record(event, nextFrameMicros());
     if (event.verb == "quit") quitRecorded_ = true;
     spec->apply(event, *this);
 }
 
 void HostSession::applyDueEvents() {
     int64_t now = nextFrameMicros();
-    while (nextEvent_ < script_.size() && script_[nextEvent_].micros <= now && !quit_) apply(script_[nextEvent_++]);
+    while (nextEvent_ < script_.size() && script_[nextEvent_].micros <= now && !quit_) {
+        // A copy: the event may add events to the script (play).
+        const ScriptEvent event = script_[nextEvent_++];
+        apply(event);
+    }
 }
 
 void HostSession::runFrame() {
@@ -337,10 +352,31 @@ void HostSession::foreground() {
 
 void HostSession::quit() { quit_ = true; }
 
+void HostSession::play(std::vector<ScriptEvent> events) {
+    for (ScriptEvent& e : events) {
+        auto at = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), script_.end(), e.micros,
+                                   [](int64_t micros, const ScriptEvent& other) { return micros < other.micros; });
+        script_.insert(at, std::move(e));
+    }
+}
+
+bool HostSession::logged(const std::string& kind, const std::string& text) const {
+    for (const auto& line : activity_)
+        if (line.first == kind && line.second.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void HostSession::failCheck(int line, const std::string& message) {
+    if (scriptName_.empty() || line <= 0) std::fprintf(err_, "zoo: %s\n", message.c_str());
+    else std::fprintf(err_, "zoo: %s:%d: %s\n", scriptName_.c_str(), line, message.c_str());
+    checkFailed_ = true;
+    quit_ = true;
+}
+
 // --- End -------------------------------------------------------------------------------
 
 int HostSession::finish() {
-    if (finished_) return failed_ ? 1 : 0;
+    if (finished_) return checkFailed_ ? 3 : failed_ ? 1 : 0;
     finished_ = true;
     if (recorder_.isOpen()) {
         // The replay stops where this run stopped.
@@ -367,7 +403,7 @@ int HostSession::finish() {
         if (std::fclose(log_) != 0) fail("the log " + options_.log + " could not be written completely");
         log_ = nullptr;
     }
-    return failed_ ? 1 : 0;
+    return checkFailed_ ? 3 : failed_ ? 1 : 0;
 }
 
 } // namespace zoo::host

@@ -5,13 +5,15 @@
 //
 // The virtual time of frame n is n * kFrameMicros; an event at time T is
 // applied before the first frame whose virtual time is >= T. A screenshot
-// shows the next frame drawn (the one the event is applied before).
+// shows the next frame drawn (the one the event is applied before). A script
+// check that fails (ScriptContext::failCheck) ends the run with status 3.
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host/HostOptions.h"
@@ -68,7 +70,8 @@ public:
     // A quit event was applied, the director ended or the application refused to launch.
     bool isOver() const;
     // Writes the recording, the settings dump and shuts the engine down. Answers the
-    // exit status: 0, or 1 when something failed on the way.
+    // exit status: 0; 3 when a check of the script failed; else 1 when something
+    // failed on the way.
     int finish();
 
     // Replaces the library's frame (benchmarks of the host's own work).
@@ -82,6 +85,9 @@ public:
     void background() override;
     void foreground() override;
     void quit() override;
+    void play(std::vector<ScriptEvent> events) override;
+    bool logged(const std::string& kind, const std::string& text) const override;
+    void failCheck(int line, const std::string& message) override;
 
 private:
     struct PendingInput {
@@ -101,7 +107,11 @@ private:
     std::FILE* err_;
     ScriptVerbs verbs_;
     std::vector<ScriptEvent> script_;
+    std::string scriptName_;
     size_t nextEvent_ = 0;
+    // The activity lines (kind, text) so far, kept when the script reads them.
+    bool keepActivity_ = false;
+    std::vector<std::pair<std::string, std::string>> activity_;
 
     ze::ManualClock clock_;
     std::unique_ptr<ze::Application> app_;
@@ -114,6 +124,7 @@ private:
     bool quit_ = false;
     bool quitRecorded_ = false;
     bool failed_ = false;
+    bool checkFailed_ = false;
     bool drawnThisFrame_ = false;
     int64_t frames_ = 0;
 

@@ -73,8 +73,6 @@ std::string floatText(float v) {
     return buf;
 }
 
-ScriptArg numberArg(float v) { return ScriptArg{floatText(v), static_cast<double>(v)}; }
-
 ScriptEvent derived(const ScriptEvent& from, const char* verb, int64_t micros, std::vector<ScriptArg> args) {
     ScriptEvent e;
     e.micros = micros;
@@ -103,6 +101,42 @@ VerbSpec plainVerb(const char* name, void (ScriptContext::*call)()) {
 
 } // namespace
 
+ScriptArg numberArg(float value) { return ScriptArg{floatText(value), static_cast<double>(value)}; }
+
+// Down now, up one frame later: the touch is seen down for one frame.
+void expandTap(const ScriptEvent& e, std::vector<ScriptEvent>& out) {
+    ScriptArg id{"0", 0};
+    out.push_back(derived(e, "down", e.micros, {id, e.args[0], e.args[1]}));
+    out.push_back(derived(e, "up", e.micros + kFrameMicros, {id, e.args[0], e.args[1]}));
+}
+
+// Down at the start, one move a frame along the line, up at the end point.
+void expandDrag(const ScriptEvent& e, std::vector<ScriptEvent>& out) {
+    double x1 = e.number(0), y1 = e.number(1), x2 = e.number(2), y2 = e.number(3);
+    int64_t length = std::llround(e.number(4) * 1e6);
+    int64_t steps = std::max<int64_t>(1, (length + kFrameMicros / 2) / kFrameMicros);
+    ScriptArg id{"0", 0};
+    out.push_back(derived(e, "down", e.micros, {id, e.args[0], e.args[1]}));
+    for (int64_t k = 1; k <= steps; ++k) {
+        double f = static_cast<double>(k) / static_cast<double>(steps);
+        int64_t at = e.micros + length * k / steps;
+        if (k == steps) {
+            out.push_back(derived(e, "move", at, {id, e.args[2], e.args[3]}));
+        } else {
+            out.push_back(derived(e, "move", at,
+                                  {id, numberArg(static_cast<float>(x1 + (x2 - x1) * f)),
+                                   numberArg(static_cast<float>(y1 + (y2 - y1) * f))}));
+        }
+    }
+    out.push_back(derived(e, "up", e.micros + length, {id, e.args[2], e.args[3]}));
+}
+
+bool checkDragSeconds(double seconds, std::string& error) {
+    if (seconds <= kMaxDragSeconds) return true;
+    error = "SECONDS must be at most 600";
+    return false;
+}
+
 const std::string& ScriptEvent::text(size_t i) const {
     static const std::string empty;
     return i < args.size() ? args[i].text : empty;
@@ -127,43 +161,15 @@ ScriptVerbs ScriptVerbs::standard() {
     VerbSpec tap;
     tap.name = "tap";
     tap.args = {{ArgKind::Number, "X"}, {ArgKind::Number, "Y"}};
-    // Down now, up one frame later: the touch is seen down for one frame.
-    tap.expand = [](const ScriptEvent& e, std::vector<ScriptEvent>& out) {
-        ScriptArg id{"0", 0};
-        out.push_back(derived(e, "down", e.micros, {id, e.args[0], e.args[1]}));
-        out.push_back(derived(e, "up", e.micros + kFrameMicros, {id, e.args[0], e.args[1]}));
-    };
+    tap.expand = expandTap;
     verbs.add(tap);
 
     VerbSpec drag;
     drag.name = "drag";
     drag.args = {{ArgKind::Number, "X1"}, {ArgKind::Number, "Y1"}, {ArgKind::Number, "X2"},
                  {ArgKind::Number, "Y2"}, {ArgKind::Number, "SECONDS", {}, true}};
-    drag.check = [](const ScriptEvent& e, std::string& error) {
-        if (e.number(4) <= kMaxDragSeconds) return true;
-        error = "SECONDS must be at most 600";
-        return false;
-    };
-    // Down at the start, one move a frame along the line, up at the end point.
-    drag.expand = [](const ScriptEvent& e, std::vector<ScriptEvent>& out) {
-        double x1 = e.number(0), y1 = e.number(1), x2 = e.number(2), y2 = e.number(3);
-        int64_t length = std::llround(e.number(4) * 1e6);
-        int64_t steps = std::max<int64_t>(1, (length + kFrameMicros / 2) / kFrameMicros);
-        ScriptArg id{"0", 0};
-        out.push_back(derived(e, "down", e.micros, {id, e.args[0], e.args[1]}));
-        for (int64_t k = 1; k <= steps; ++k) {
-            double f = static_cast<double>(k) / static_cast<double>(steps);
-            int64_t at = e.micros + length * k / steps;
-            if (k == steps) {
-                out.push_back(derived(e, "move", at, {id, e.args[2], e.args[3]}));
-            } else {
-                out.push_back(derived(e, "move", at,
-                                      {id, numberArg(static_cast<float>(x1 + (x2 - x1) * f)),
-                                       numberArg(static_cast<float>(y1 + (y2 - y1) * f))}));
-            }
-        }
-        out.push_back(derived(e, "up", e.micros + length, {id, e.args[2], e.args[3]}));
-    };
+    drag.check = [](const ScriptEvent& e, std::string& error) { return checkDragSeconds(e.number(4), error); };
+    drag.expand = expandDrag;
     verbs.add(drag);
 
     VerbSpec key;

@@ -6,7 +6,9 @@
 // The verbs are a table: each names its arguments (kinds and names), may check
 // them further, may expand into other events (tap, drag) and applies itself to
 // a ScriptContext. A verb added to the table is parsed, recorded and played
-// like the built-in ones.
+// like the built-in ones. A verb that only learns when it is applied what it
+// stands for (a tap on a node found by name) hands the events it became to
+// ScriptContext::play, and those are what the recording keeps.
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,15 @@ public:
     virtual void foreground() = 0;
     // Ends the run before the next frame.
     virtual void quit() = 0;
+    // Applies these events (of other verbs) at their times, each recorded as it
+    // is applied; those already due come right after the event applying now.
+    virtual void play(std::vector<ScriptEvent> events) = 0;
+    // Whether an activity line of `kind` whose text contains `text` was written
+    // so far (kept only when a verb of the loaded script reads them).
+    virtual bool logged(const std::string& kind, const std::string& text) const = 0;
+    // A check of the script failed at its source line: the message is reported,
+    // the run ends before the next frame with exit status 3.
+    virtual void failCheck(int line, const std::string& message) = 0;
 };
 
 enum class ArgKind {
@@ -77,6 +88,12 @@ struct VerbSpec {
     // When set, the event is replaced by these events (of other verbs).
     std::function<void(const ScriptEvent&, std::vector<ScriptEvent>& out)> expand;
     std::function<void(const ScriptEvent&, ScriptContext&)> apply;
+    // False for a verb whose applied events are recorded in its place (through
+    // ScriptContext::play).
+    bool recorded = true;
+    // The verb asks ScriptContext::logged: a run whose script uses it keeps its
+    // activity lines.
+    bool readsActivity = false;
 };
 
 class ScriptVerbs {
@@ -114,5 +131,14 @@ ScriptEvent makeEvent(const std::string& verb, const std::vector<std::string>& w
 
 // The script verb of a touch phase ("down", "move", "up", "cancel").
 const char* touchVerb(ze::TouchPhase phase);
+
+// A number argument written so that it reads back as the same float.
+ScriptArg numberArg(float value);
+// The touches of "tap X Y" and "drag X1 Y1 X2 Y2 SECONDS" (touch 0 from the
+// event's time, with its line), as those verbs expand.
+void expandTap(const ScriptEvent& tap, std::vector<ScriptEvent>& out);
+void expandDrag(const ScriptEvent& drag, std::vector<ScriptEvent>& out);
+// The check of a drag's length: at most 600 seconds.
+bool checkDragSeconds(double seconds, std::string& error);
 
 } // namespace zoo::host

@@ -128,6 +128,9 @@ TEST(Script, AddedVerbsTakePartLikeBuiltInOnes) {
         void background() override {}
         void foreground() override {}
         void quit() override {}
+        void play(std::vector<ScriptEvent>) override {}
+        bool logged(const std::string&, const std::string&) const override { return false; }
+        void failCheck(int, const std::string&) override {}
         std::vector<std::string> seen;
     } context;
     ScriptVerbs verbs = ScriptVerbs::standard();
