@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/Image.h"
+#include "framework/QXSprite.h"
 #include "tests/tools/ResgenGameFixture.h"
 #include "tests/tools/ResgenTestSupport.h"
 
@@ -273,6 +274,44 @@ TEST_F(ResgenGameDocuments, EveryPlayedRangeSendsExactlyItsFrameEvents) {
             EXPECT_FLOAT_EQ(target->getScaleX(), 1.0f);
             EXPECT_FLOAT_EQ(target->getScaleY(), 1.0f);
         }
+    }
+}
+
+TEST_F(ResgenGameDocuments, EveryPictureVariantTheGamesSwitchToLoads) {
+    // In order per sprite: each switch replaces the former suffix.
+    struct VariantRow {
+        const char* doc;
+        const char* sprite;
+        const char* separator;
+        const char* text;
+        const char* file;
+    };
+    const VariantRow rows[] = {
+        {kPeacock, "camera", "_", "down", "game/p002_makeUp/camera_down.png"},
+        {kPeacock, "camera", "_", "up", "game/p002_makeUp/camera_up.png"},
+        {kPeacock, "decoScroll/decoItem01/deco", "_", "s", "game/p002_makeUp/decorations/deco001_s.png"},
+        {kPeacock, "decoScroll/decoItem06/deco", "_", "s", "game/p002_makeUp/decorations/deco006_s.png"},
+        {kCrocodile, "tipLayer/tip", "_", "clean", "game/p004_teethClean/tip_clean.png"},
+        {kCrocodile, "tipLayer/tip", "_", "stone", "game/p004_teethClean/tip_stone.png"},
+        {kCrocodile, "tipLayer/tip", "_", "black", "game/p004_teethClean/tip_black.png"},
+        {kCrocodile, "tipLayer/tip", "_", "hole", "game/p004_teethClean/tip_hole.png"},
+        {kCrocodile, "tipLayer/tip", "_", "tongue", "game/p004_teethClean/tip_tongue.png"},
+        {kCrocodile, "tool_02/tool", "_", "02", "game/p004_teethClean/pliers_02.png"},
+        {kCrocodile, "tool_02/tool", "_", "03", "game/p004_teethClean/pliers_03.png"},
+        {kGiraffe, "labelLayer/tens", "_", "9", "game/p007_springGame/time_9.png"},
+        {kGiraffe, "labelLayer/ones", "_", "1", "game/p007_springGame/time_1.png"},
+        {kCannon, "tens", "_", "7", "game/p009_canon/num_7.png"},
+        {kCannon, "star01", "r", "02", "game/p009_canon/star02.png"},
+    };
+    for (const VariantRow& row : rows) {
+        SCOPED_TRACE(std::string(row.sprite) + " " + row.text);
+        auto* sprite = static_cast<QXSprite*>(find(document(row.doc), Lookup::Sprite, row.sprite));
+        ASSERT_NE(sprite, nullptr);
+        const ze::Size before = sprite->getContentSize();
+        sprite->loadSpriteTextureAddSuffix(row.separator, row.text, false);
+        EXPECT_EQ(sprite->getSpriteFileName(), row.file);
+        EXPECT_TRUE(sprite->isSpriteLoaded());
+        EXPECT_EQ(sprite->getContentSize(), before);
     }
 }
 
