@@ -100,23 +100,8 @@ const char* kLabelFS = ZE_FRAG_PRECISION R"(
 varying vec4 v_color;
 varying vec2 v_texCoord;
 uniform sampler2D u_texture;
-uniform vec4 u_textColor;
 void main() {
-    gl_FragColor = v_color * u_textColor * texture2D(u_texture, v_texCoord).a;
-}
-)";
-
-const char* kLabelOutlineFS = ZE_FRAG_PRECISION R"(
-varying vec4 v_color;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-uniform vec4 u_textColor;
-uniform vec4 u_outlineColor;
-void main() {
-    vec4 t = texture2D(u_texture, v_texCoord);
-    vec4 fill = u_textColor * t.r;
-    vec4 outline = u_outlineColor * t.g;
-    gl_FragColor = v_color * (fill + outline * (1.0 - fill.a));
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord).a;
 }
 )";
 
@@ -157,8 +142,6 @@ GLProgram* ProgramCache::buildBuiltin(const std::string& name) {
         vs = kSpriteVS, fs = kGreyFS;
     } else if (name == programs::kLabel) {
         vs = kSpriteVS, fs = kLabelFS;
-    } else if (name == programs::kLabelOutline) {
-        vs = kSpriteVS, fs = kLabelOutlineFS;
     } else {
         return nullptr;
     }
