@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/Font.h"
+#include "engine/render/GL.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderSystem.h"
@@ -15,6 +16,11 @@
 
 namespace ze {
 namespace {
+
+Vec4 premultipliedVec(const Color4B& c) {
+    float a = c.a / 255.0f;
+    return Vec4(c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a);
+}
 
 // A colour premultiplied by its alpha, times the node's premultiplied colour.
 Color4B tinted(const Color4B& node, const Color4B& c) {
@@ -172,6 +178,7 @@ void Label::relayout() {
     placed_.clear();
     lines_.clear();
     glyphsDirty_ = true;
+    pictureDirty_ = true;
     if (!ttf_ && !bm_) {
         setContentSize(Size());
         return;
@@ -306,6 +313,81 @@ void Label::buildBMQuads() {
     updateColor();
 }
 
+// The box (or text block) with room for the outline on every side, within the
+// largest texture side and the pixel limit: beyond them nothing is drawn.
+bool Label::withinLimits() {
+    const Size& content = getContentSize();
+    if (placed_.empty() || content.width <= 0 || content.height <= 0) return false;
+    const int limit = Texture2D::maxSize();
+    if (limit <= 0) {
+        ZE_ERROR("Label: no glyphs without a GL context on the render thread");
+        return false;
+    }
+    const double side = 2.0 * (static_cast<double>(outlineSize_) + 1.0);
+    const double needW = std::ceil(static_cast<double>(content.width)) + side;
+    const double needH = std::ceil(static_cast<double>(content.height)) + side;
+    if (!(needW <= limit && needH <= limit)) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
+                 needH, limit);
+        return false;
+    }
+    if (needW * needH > kMaxLabelPixels) {
+        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the %.0f pixels a label may have",
+                 text_.c_str(), needW, needH, kMaxLabelPixels);
+        return false;
+    }
+    return true;
+}
+
+bool Label::drawsAsPicture() const {
+    return ttf_ && outlineSize_ > 0 &&
+           (getDisplayedOpacity() < 255 || outlineColor_.a < 255 || (shadow_ && shadowColor_.a < 255));
+}
+
+void Label::buildPicture() {
+    pictureDirty_ = false;
+    pictureGeneration_ = gl::contextGeneration();
+    picture_ = nullptr;
+    if (!ttf_ || !withinLimits()) return;
+    const Size& content = getContentSize();
+    const int pad = outlineSize_ + 1;
+    const int cw = static_cast<int>(std::ceil(content.width)), ch = static_cast<int>(std::ceil(content.height));
+    const int W = cw + 2 * pad, H = ch + 2 * pad;
+    std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4, 0);
+    const int originRow = ch + pad;  // image row of node y = 0 is originRow; rows grow downwards
+    auto blit = [&](const TrueTypeFont::Glyph& g, int penX, int baseline, int channel) {
+        int col0 = penX + g.left + pad;
+        int row0 = originRow - (baseline + g.top);
+        for (int y = 0; y < g.height; ++y) {
+            int row = row0 + y;
+            if (row < 0 || row >= H) continue;
+            for (int x = 0; x < g.width; ++x) {
+                int col = col0 + x;
+                if (col < 0 || col >= W) continue;
+                uint8_t v = g.coverage[static_cast<size_t>(y) * g.width + x];
+                uint8_t& dst = pixels[(static_cast<size_t>(row) * W + col) * 4 + channel];
+                if (v > dst) dst = v;
+            }
+        }
+    };
+    for (const Placed& p : placed_) {
+        int penX = static_cast<int>(std::lround(p.x));
+        int baseline = static_cast<int>(std::lround(lines_[p.line].top - ttf_->getAscender()));
+        blit(ttf_->render(p.cp, 0), penX, baseline, 0);
+        blit(ttf_->render(p.cp, outlineSize_), penX, baseline, 1);
+    }
+    for (size_t k = 0; k < pixels.size(); k += 4) pixels[k + 3] = std::max(pixels[k], pixels[k + 1]);
+    Texture2D* t = Texture2D::create();
+    if (!t->initWithData(pixels.data(), W, H, true)) return;
+    picture_ = t;
+    float left = static_cast<float>(-pad), right = static_cast<float>(W - pad);
+    float top = static_cast<float>(originRow), bottom = static_cast<float>(originRow - H);
+    pictureQuad_.tl = {Vec3(left, top, 0), Color4B(), Tex2F(0, 0)};
+    pictureQuad_.tr = {Vec3(right, top, 0), Color4B(), Tex2F(1, 0)};
+    pictureQuad_.bl = {Vec3(left, bottom, 0), Color4B(), Tex2F(0, 1)};
+    pictureQuad_.br = {Vec3(right, bottom, 0), Color4B(), Tex2F(1, 1)};
+}
+
 void Label::releaseGlyphPages() {
     if (atlas_)
         for (int page : heldPages_) atlas_->releasePage(page, atlasEpoch_);
@@ -336,28 +418,8 @@ void Label::buildGlyphQuads() {
         atlas_ = nullptr;
         return;
     }
+    if (!withinLimits()) return;
     const Size& content = getContentSize();
-    if (placed_.empty() || content.width <= 0 || content.height <= 0) return;
-    // The box (or text block) with room for the outline on every side, within
-    // the largest texture side and the pixel limit: beyond them nothing is drawn.
-    const int limit = Texture2D::maxSize();
-    if (limit <= 0) {
-        ZE_ERROR("Label: no glyphs without a GL context on the render thread");
-        return;
-    }
-    const double side = 2.0 * (static_cast<double>(outlineSize_) + 1.0);
-    const double needW = std::ceil(static_cast<double>(content.width)) + side;
-    const double needH = std::ceil(static_cast<double>(content.height)) + side;
-    if (!(needW <= limit && needH <= limit)) {
-        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
-                 needH, limit);
-        return;
-    }
-    if (needW * needH > kMaxLabelPixels) {
-        ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the %.0f pixels a label may have",
-                 text_.c_str(), needW, needH, kMaxLabelPixels);
-        return;
-    }
     if (!atlas_ || atlas_->getFont() != ttf_ || atlas_->getOutline() != outlineSize_)
         atlas_ = GlyphAtlas::get(ttf_, outlineSize_);
     if (!atlas_) return;
@@ -465,7 +527,7 @@ void Label::enableOutline(const Color4B& color, int size) {
     if (size < 0) size = 0;
     if (size != outlineSize_) {
         outlineSize_ = size;
-        glyphsDirty_ = true;
+        glyphsDirty_ = pictureDirty_ = true;
     }
     updateGlyphColors();
 }
@@ -480,6 +542,7 @@ void Label::enableShadow(const Color4B& color, const Size& offset, int blur) {
 
 void Label::disableEffect() {
     if (shadow_ || outlineSize_ != 0) glyphsDirty_ = true;
+    if (outlineSize_ != 0) pictureDirty_ = true;
     shadow_ = false;
     outlineSize_ = 0;
 }
@@ -529,6 +592,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
     bmFontFile_ = fntFile;
     releaseGlyphPages();
     atlas_ = nullptr;
+    picture_ = nullptr;
     glyphQuads_.clear();
     runs_.clear();
     shadowEnd_ = outlineEnd_ = 0;
@@ -567,6 +631,35 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
             renderer->addQuads(z, bm_->page(page.first), program, nullptr, blend_, page.second.data(),
                                page.second.size(), &transform);
         return;
+    }
+    if (drawsAsPicture()) {
+        if (pictureDirty_ || pictureGeneration_ != gl::contextGeneration()) buildPicture();
+        if (!picture_) return;
+        const Color4B node = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
+        V3F_C4B_T2F_Quad q = pictureQuad_;
+        GLProgram* label = ProgramCache::getInstance()->getProgram(programs::kLabel);
+        if (shadow_) {
+            for (V3F_C4B_T2F* v : {&q.tl, &q.tr, &q.bl, &q.br}) {
+                v->vertices.x += shadowOffset_.width;
+                v->vertices.y += shadowOffset_.height;
+                v->colors = tinted(node, shadowColor_);
+            }
+            renderer->addQuads(z, picture_.get(), label, nullptr, blend_, &q, 1, &transform);
+            q = pictureQuad_;
+        }
+        GLProgram* outlined = ProgramCache::getInstance()->getProgram(programs::kLabelOutline);
+        if (!outlined) return;
+        if (!pictureState_ || pictureState_->getProgram() != outlined) pictureState_ = ProgramState::create(outlined);
+        pictureState_->setUniformVec4("u_textColor", premultipliedVec(textColor_));
+        pictureState_->setUniformVec4("u_outlineColor", premultipliedVec(outlineColor_));
+        q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = node;
+        renderer->addQuads(z, picture_.get(), nullptr, pictureState_.get(), blend_, &q, 1, &transform);
+        return;
+    }
+    if (picture_) {
+        // Back to the shared pages (the fade is over).
+        picture_ = nullptr;
+        pictureDirty_ = true;
     }
     if (!getTexture()) return;
     GLProgram* program = ProgramCache::getInstance()->getProgram(programs::kLabel);

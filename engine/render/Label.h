@@ -6,6 +6,11 @@
 // start-up configuration), and bitmap fonts (".fnt", one quad per glyph from
 // the page textures).
 //
+// An outlined label that is translucent as a whole (a displayed opacity below
+// 255, or a translucent outline or shadow colour) draws as one picture of its
+// own instead, made on demand: glyph by glyph, the outlines of neighbouring
+// glyphs and the outline under the fill would show through each other.
+//
 // "\n" breaks lines; with a maximum line width or a box width, lines also
 // break at spaces only, and a word wider than the line stays whole on a line of
 // its own. The content size is the box, or the text block (longest line x
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ProgramState.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -131,6 +137,9 @@ private:
     float advanceOf(char32_t cp) const;
     float kerningOf(char32_t a, char32_t b) const;
     bool hasGlyph(char32_t cp) const;
+    bool drawsAsPicture() const;
+    bool withinLimits();
+    void buildPicture();
     void buildGlyphQuads();
     void releaseGlyphPages();
     void updateGlyphColors();
@@ -171,6 +180,12 @@ private:
     std::vector<V3F_C4B_T2F_Quad> glyphQuads_;
     size_t shadowEnd_ = 0, outlineEnd_ = 0;
     std::vector<Run> runs_;
+    // The label as one picture: fill coverage in red, outline in green.
+    bool pictureDirty_ = true;
+    unsigned pictureGeneration_ = 0;  // the GL context it was made under
+    RefPtr<Texture2D> picture_;
+    V3F_C4B_T2F_Quad pictureQuad_;
+    RefPtr<ProgramState> pictureState_;
     // Bitmap glyph quads by page.
     std::vector<std::pair<int, std::vector<V3F_C4B_T2F_Quad>>> bmQuads_;
 };

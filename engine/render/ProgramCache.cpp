@@ -105,6 +105,20 @@ void main() {
 }
 )";
 
+const char* kLabelOutlineFS = ZE_FRAG_PRECISION R"(
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform vec4 u_textColor;
+uniform vec4 u_outlineColor;
+void main() {
+    vec4 t = texture2D(u_texture, v_texCoord);
+    vec4 fill = u_textColor * t.r;
+    vec4 outline = u_outlineColor * t.g;
+    gl_FragColor = v_color * (fill + outline * (1.0 - fill.a));
+}
+)";
+
 } // namespace
 
 const char* ProgramCache::spriteVertexSource() { return kSpriteVS; }
@@ -142,6 +156,8 @@ GLProgram* ProgramCache::buildBuiltin(const std::string& name) {
         vs = kSpriteVS, fs = kGreyFS;
     } else if (name == programs::kLabel) {
         vs = kSpriteVS, fs = kLabelFS;
+    } else if (name == programs::kLabelOutline) {
+        vs = kSpriteVS, fs = kLabelOutlineFS;
     } else {
         return nullptr;
     }

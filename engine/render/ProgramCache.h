@@ -27,6 +27,10 @@ constexpr const char* kGrey = "ze.grey";
 // Text: coverage in the texture's alpha (the glyph pages of labels), coloured
 // by the vertex colour (premultiplied).
 constexpr const char* kLabel = "ze.label";
+// Outlined text drawn as one picture (while it fades or its outline or shadow
+// is translucent): fill coverage in red, outline coverage in green;
+// u_textColor over u_outlineColor, times the vertex colour.
+constexpr const char* kLabelOutline = "ze.label_outline";
 } // namespace programs
 
 class ProgramCache {

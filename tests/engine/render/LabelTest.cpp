@@ -3,7 +3,9 @@
 // shared glyph pages, pages filling up, a new GL context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -297,6 +299,75 @@ TEST_F(LabelTest, LabelsOfOneFontAndSizeBatchWhateverTheirColours) {
             if (c.r > 200 && c.g < 60 && c.b < 60) ++red;
         }
     EXPECT_GT(red, 3);
+}
+
+// Glyph by glyph, the outline under a translucent fill and the overlapping
+// outlines of neighbouring glyphs would show through each other: an outlined
+// label that is translucent as a whole draws as one picture, as an opaque one
+// does faded. Back at full opacity it batches through the pages again.
+TEST_F(LabelTest, TranslucentOutlinedLabelsDrawAsOnePicture) {
+    struct Case {
+        const char* label;
+        uint8_t opacity;
+        Color4B outline, shadow;
+        Color4F clear;
+        std::function<void(const Image*)> check;
+    } cases[] = {
+        {"half opacity: the fill shows none of the outline under it", 128, Color4B(255, 255, 255, 255),
+         Color4B(0, 0, 0, 0), Color4F(0, 0, 0, 1),
+         [](const Image* img) {
+             Color4B reddest(0, 0, 0, 0);
+             for (int y = 0; y < img->getHeight(); ++y)
+                 for (int x = 0; x < img->getWidth(); ++x) {
+                     Color4B c = zt::pixelAt(img, x, y);
+                     if (c.r - c.g > reddest.r - reddest.g) reddest = c;
+                 }
+             EXPECT_TRUE(zt::colorNear(reddest, Color4B(128, 0, 0, 255), 3));
+         }},
+        {"translucent outline: overlapping outlines count once", 255, Color4B(255, 255, 255, 128),
+         Color4B(0, 0, 0, 0), Color4F(0, 0, 0, 1),
+         [](const Image* img) {
+             int overlit = 0;
+             for (int y = 0; y < img->getHeight(); ++y)
+                 for (int x = 0; x < img->getWidth(); ++x) {
+                     Color4B c = zt::pixelAt(img, x, y);
+                     if (c.g > 131) ++overlit;  // brighter than the outline at full coverage
+                 }
+             EXPECT_EQ(overlit, 0);
+         }},
+        {"translucent shadow of the outlined text counts once", 255, Color4B(255, 255, 255, 255),
+         Color4B(0, 0, 0, 128), Color4F(0.5f, 0.5f, 0.5f, 1),
+         [](const Image* img) {
+             int darkest = 255;  // of the grey pixels (the red fill aside)
+             for (int y = 0; y < img->getHeight(); ++y)
+                 for (int x = 0; x < img->getWidth(); ++x) {
+                     Color4B c = zt::pixelAt(img, x, y);
+                     if (std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8) darkest = std::min<int>(darkest, c.g);
+                 }
+             EXPECT_GE(darkest, 61);  // half the grey background, not a quarter
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Label* l = Label::createWithTTF("AVAWAX", kFont, 24);
+        ASSERT_NE(l, nullptr);
+        l->setPosition(64, 32);
+        l->setTextColor(Color4B(255, 0, 0, 255));
+        l->enableOutline(c.outline, 4);
+        if (c.shadow.a) l->enableShadow(c.shadow, Size(3, -3));
+        l->setOpacity(c.opacity);
+        c.check(zt::drawNodes({l}, 128, 64, c.clear));
+    }
+    // Faded in again: one batch with another label of the font.
+    Label* a = Label::createWithTTF("one", kFont, 24);
+    Label* b = Label::createWithTTF("two", kFont, 24);
+    for (Label* l : {a, b}) l->enableOutline(Color4B(255, 255, 255, 255), 4);
+    a->setOpacity(128);
+    zt::drawNodes({a, b}, 128, 64);
+    a->setOpacity(255);
+    Renderer::getInstance()->resetStats();
+    zt::drawNodes({a, b}, 128, 64);
+    EXPECT_EQ(Renderer::getInstance()->getStats().drawCalls, 1u);
 }
 
 namespace {
