@@ -37,7 +37,10 @@ TSAN_TESTS=(
     framework_skeleton_tests tools_resgen_tests
 )
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+# Without the dynamic-TLS interception: the sanitizer runtime misreads the GL
+# driver's TLS blocks and the leak checker dies at the exit of some test
+# programs ("Tracer caught signal 11"; see fuzz.sh).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$ROOT/tests/engine/render/tsan-mesa.supp detect_deadlocks=0 halt_on_error=1 second_deadlock_stack=1"
 

@@ -119,6 +119,8 @@ public:
 
 protected:
     void updateColor() override;
+    // The glyph pages it holds are shared with other labels on the render thread.
+    bool deletesOnRenderThread() const override { return true; }
 
 private:
     struct Placed {
