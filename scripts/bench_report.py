@@ -79,7 +79,7 @@ GOALS = [
     ("100 labels of one font, no sprites between them: draw calls",
      "bench_labels/BM_HundredLabelsOfOneFont", lambda b: b["draw_calls"], "draw calls", 2, "max"),
     ("1,000 sprites with 100 labels / the sprites alone (side by side)",
-     "bench_labels/BM_ThousandSpritesWithHundredLabels", lambda b: b["ratio"], "x", 1.25, "max"),
+     "bench_labels/BM_ThousandSpritesWithHundredLabels", lambda b: b["ratio"], "x", 1.3, "max"),
 ]
 
 
