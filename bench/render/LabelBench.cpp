@@ -30,8 +30,9 @@ ze::Node* hundredLabels() {
     ze::Node* layer = ze::Node::create();
     const ze::Color4B colours[] = {{255, 255, 255, 255}, {255, 220, 0, 255}, {80, 200, 255, 255},
                                    {255, 90, 90, 255},   {120, 255, 120, 255}};
+    const std::string& font = ze::RenderSystem::getSystemFontFile();
     for (int i = 0; i < 100; ++i) {
-        ze::Label* l = ze::Label::createWithTTF("Score " + std::to_string(i), ze::RenderSystem::getSystemFontFile(), 24);
+        ze::Label* l = ze::Label::createWithTTF("Score " + std::to_string(i), font, 24);
         if (!l) return nullptr;
         l->setTextColor(colours[i % 5]);
         l->setPosition(70.0f + 136.0f * static_cast<float>(i % 10), 40.0f + 76.0f * static_cast<float>(i / 10));
