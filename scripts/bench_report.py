@@ -101,6 +101,11 @@ GOALS = [
      "bench_shell/BM_PlayKeyAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
     ("Sound controller, 32 live channels: one tick",
      "bench_shell/BM_TickAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
+    # Labels batched through the shared glyph pages.
+    ("100 labels of one font, no sprites between them: draw calls",
+     "bench_labels/BM_HundredLabelsOfOneFont", lambda b: b["draw_calls"], "draw calls", 2, "max"),
+    ("1,000 sprites with 100 labels / the sprites alone (side by side)",
+     "bench_labels/BM_ThousandSpritesWithHundredLabels", lambda b: b["ratio"], "x", 1.3, "max"),
 ]
 
 
@@ -146,6 +151,12 @@ def main():
     if p and "_error" not in p and "amdahl_bound" in p:
         print("preload, on this machine: plain two-thread parse %sx, serial part %s ms, so at most %sx"
               % (fmt(p["parse_two_threads_speedup"]), fmt(p["serial_ms"]), fmt(p["amdahl_bound"])))
+    # The two frames behind the labels' ratio.
+    lb = runs.get("bench_labels/BM_ThousandSpritesWithHundredLabels")
+    if lb and "_error" not in lb and "with_labels_ms" in lb:
+        print("labels frame, median: %s ms with 100 labels, %s ms the 1,000 sprites alone (%d and %d draw calls)"
+              % (fmt(lb["with_labels_ms"]), fmt(lb["sprites_alone_ms"]), lb["draw_calls_with_labels"],
+                 lb["draw_calls_sprites_alone"]))
     sys.exit(2 if missing else 1 if over else 0)
 
 

@@ -82,8 +82,8 @@ std::map<std::string, std::shared_ptr<BitmapFont>>& bitmapFonts() {
 
 std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int pixelSize) {
     if (pixelSize < 1) pixelSize = 1;
-    // A glyph taller than the largest texture fits in no label texture (and
-    // would be rendered into a buffer of its size squared).
+    // A glyph taller than the largest texture fits on no glyph page (and would
+    // be rendered into a buffer of its size squared).
     const int limit = Texture2D::maxSize();
     if (limit > 0 && pixelSize > limit) {
         ZE_ERROR("Font: size %d of \"%s\" is beyond the largest texture side %d", pixelSize, fullPath.c_str(), limit);
@@ -105,6 +105,7 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
     }
     std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
     font->face_ = face;
+    font->path_ = fullPath;
     font->size_ = pixelSize;
     font->lineHeight_ = static_cast<float>(face->size->metrics.height) / 64.0f;
     font->ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;

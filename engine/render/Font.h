@@ -1,6 +1,7 @@
 #pragma once
-// Fonts for labels: TrueType faces through FreeType and bitmap fonts in the
-// text ".fnt" format. Render thread.
+// Fonts for labels: TrueType faces through FreeType (their glyphs go to the
+// shared glyph pages of GlyphAtlas) and bitmap fonts in the text ".fnt" format.
+// Render thread.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +38,8 @@ public:
     static void purgeAll();
 
     ~TrueTypeFont();
+    const std::string& getPath() const { return path_; }
+    int getPixelSize() const { return size_; }
     float getLineHeight() const { return lineHeight_; }
     float getAscender() const { return ascender_; }
     bool hasGlyph(char32_t cp) const;
@@ -48,6 +51,7 @@ public:
 private:
     TrueTypeFont() = default;
     void* face_ = nullptr;
+    std::string path_;
     int size_ = 0;
     float lineHeight_ = 0, ascender_ = 0;
     mutable std::unordered_map<char32_t, float> advances_;

@@ -7,6 +7,8 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/render/Font.h"
+#include "engine/render/GL.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -20,6 +22,15 @@ Vec4 premultipliedVec(const Color4B& c) {
     return Vec4(c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a);
 }
 
+// A colour premultiplied by its alpha, times the node's premultiplied colour.
+Color4B tinted(const Color4B& node, const Color4B& c) {
+    const float a = c.a / 255.0f;
+    auto mul = [a](uint8_t n, uint8_t v) {
+        return static_cast<uint8_t>(std::lround(static_cast<float>(n) * (static_cast<float>(v) / 255.0f) * a));
+    };
+    return Color4B(mul(node.r, c.r), mul(node.g, c.g), mul(node.b, c.b), mul(node.a, 255));
+}
+
 // The font's pixel size for a label's size: whole and at least 1; sizes beyond
 // any int become INT_MAX, which the font refuses.
 int pixelSize(float size) {
@@ -28,10 +39,8 @@ int pixelSize(float size) {
     return static_cast<int>(std::lround(size));
 }
 
-// Within the largest texture side, a label's texture also keeps to the pixels
-// of a 4096 x 4096 square (64 MB, many screens of text): the driver keeps its
-// own copies of every texture, and a side limit of 16384 alone lets one label
-// take gigabytes.
+// Within the largest texture side, a label's area also keeps to the pixels of
+// a 4096 x 4096 square (many screens of text).
 constexpr double kMaxLabelPixels = 4096.0 * 4096.0;
 
 float alignFactor(TextHAlignment h) {
@@ -41,7 +50,7 @@ float alignFactor(TextHAlignment h) {
 } // namespace
 
 Label::Label() = default;
-Label::~Label() = default;
+Label::~Label() { releaseGlyphPages(); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
@@ -100,11 +109,9 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     dimensions_ = dimensions;
     hAlign_ = h;
     vAlign_ = v;
-    textState_ = ProgramState::create(ProgramCache::getInstance()->getProgram(programs::kLabel));
-    shadowState_ = ProgramState::create(ProgramCache::getInstance()->getProgram(programs::kLabel));
     relayout();
     updateColor();
-    return textState_ && shadowState_;
+    return true;
 }
 
 bool Label::initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -170,7 +177,8 @@ float Label::kerningOf(char32_t a, char32_t b) const {
 void Label::relayout() {
     placed_.clear();
     lines_.clear();
-    textureDirty_ = true;
+    glyphsDirty_ = true;
+    pictureDirty_ = true;
     if (!ttf_ && !bm_) {
         setContentSize(Size());
         return;
@@ -305,18 +313,15 @@ void Label::buildBMQuads() {
     updateColor();
 }
 
-void Label::rebuildTexture() {
-    textureDirty_ = false;
-    texture_ = nullptr;
-    if (!ttf_) return;
+// The box (or text block) with room for the outline on every side, within the
+// largest texture side and the pixel limit: beyond them nothing is drawn.
+bool Label::withinLimits() {
     const Size& content = getContentSize();
-    if (placed_.empty() || content.width <= 0 || content.height <= 0) return;
-    // The box (or text block) with room for the outline on every side, within
-    // the largest texture side: beyond it no pixels are made.
+    if (placed_.empty() || content.width <= 0 || content.height <= 0) return false;
     const int limit = Texture2D::maxSize();
     if (limit <= 0) {
-        ZE_ERROR("Label: no texture without a GL context on the render thread");
-        return;
+        ZE_ERROR("Label: no glyphs without a GL context on the render thread");
+        return false;
     }
     const double side = 2.0 * (static_cast<double>(outlineSize_) + 1.0);
     const double needW = std::ceil(static_cast<double>(content.width)) + side;
@@ -324,13 +329,27 @@ void Label::rebuildTexture() {
     if (!(needW <= limit && needH <= limit)) {
         ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the largest side %d", text_.c_str(), needW,
                  needH, limit);
-        return;
+        return false;
     }
     if (needW * needH > kMaxLabelPixels) {
         ZE_ERROR("Label: text \"%s\" needs a %.0f x %.0f texture, beyond the %.0f pixels a label may have",
                  text_.c_str(), needW, needH, kMaxLabelPixels);
-        return;
+        return false;
     }
+    return true;
+}
+
+bool Label::drawsAsPicture() const {
+    return ttf_ && outlineSize_ > 0 &&
+           (getDisplayedOpacity() < 255 || outlineColor_.a < 255 || (shadow_ && shadowColor_.a < 255));
+}
+
+void Label::buildPicture() {
+    pictureDirty_ = false;
+    pictureGeneration_ = gl::contextGeneration();
+    picture_ = nullptr;
+    if (!ttf_ || !withinLimits()) return;
+    const Size& content = getContentSize();
     const int pad = outlineSize_ + 1;
     const int cw = static_cast<int>(std::ceil(content.width)), ch = static_cast<int>(std::ceil(content.height));
     const int W = cw + 2 * pad, H = ch + 2 * pad;
@@ -355,35 +374,141 @@ void Label::rebuildTexture() {
         int penX = static_cast<int>(std::lround(p.x));
         int baseline = static_cast<int>(std::lround(lines_[p.line].top - ttf_->getAscender()));
         blit(ttf_->render(p.cp, 0), penX, baseline, 0);
-        if (outlineSize_ > 0) blit(ttf_->render(p.cp, outlineSize_), penX, baseline, 1);
+        blit(ttf_->render(p.cp, outlineSize_), penX, baseline, 1);
     }
     for (size_t k = 0; k < pixels.size(); k += 4) pixels[k + 3] = std::max(pixels[k], pixels[k + 1]);
     Texture2D* t = Texture2D::create();
     if (!t->initWithData(pixels.data(), W, H, true)) return;
-    texture_ = t;
+    picture_ = t;
     float left = static_cast<float>(-pad), right = static_cast<float>(W - pad);
     float top = static_cast<float>(originRow), bottom = static_cast<float>(originRow - H);
-    quad_.tl.vertices = Vec3(left, top, 0);
-    quad_.tr.vertices = Vec3(right, top, 0);
-    quad_.bl.vertices = Vec3(left, bottom, 0);
-    quad_.br.vertices = Vec3(right, bottom, 0);
-    quad_.tl.texCoords = Tex2F(0, 0);
-    quad_.tr.texCoords = Tex2F(1, 0);
-    quad_.bl.texCoords = Tex2F(0, 1);
-    quad_.br.texCoords = Tex2F(1, 1);
-    updateColor();
+    pictureQuad_.tl = {Vec3(left, top, 0), Color4B(), Tex2F(0, 0)};
+    pictureQuad_.tr = {Vec3(right, top, 0), Color4B(), Tex2F(1, 0)};
+    pictureQuad_.bl = {Vec3(left, bottom, 0), Color4B(), Tex2F(0, 1)};
+    pictureQuad_.br = {Vec3(right, bottom, 0), Color4B(), Tex2F(1, 1)};
+}
+
+void Label::releaseGlyphPages() {
+    if (atlas_)
+        for (int page : heldPages_) atlas_->releasePage(page, atlasEpoch_);
+    heldPages_.clear();
+}
+
+void Label::buildGlyphQuads() {
+    glyphsDirty_ = false;
+    glyphQuads_.clear();
+    runs_.clear();
+    shadowEnd_ = outlineEnd_ = 0;
+    // The pages of the last layout stay held until the new glyphs are placed.
+    std::shared_ptr<GlyphAtlas> oldAtlas = atlas_;
+    std::vector<int> oldPages;
+    oldPages.swap(heldPages_);
+    const unsigned oldEpoch = atlasEpoch_;
+    struct ReleaseOld {
+        const std::shared_ptr<GlyphAtlas>& atlas;
+        const std::vector<int>& pages;
+        unsigned epoch;
+        ~ReleaseOld() {
+            if (atlas)
+                for (int page : pages) atlas->releasePage(page, epoch);
+        }
+    } releaseOld{oldAtlas, oldPages, oldEpoch};
+
+    if (!ttf_) {
+        atlas_ = nullptr;
+        return;
+    }
+    if (!withinLimits()) return;
+    const Size& content = getContentSize();
+    if (!atlas_ || atlas_->getFont() != ttf_ || atlas_->getOutline() != outlineSize_)
+        atlas_ = GlyphAtlas::get(ttf_, outlineSize_);
+    if (!atlas_) return;
+    atlasEpoch_ = atlas_->epoch();
+
+    // Each glyph's fill (and outline), its page held before the next is asked for.
+    struct Placement {
+        GlyphAtlas::Glyph fill, outline;
+        int penX, baseline;
+    };
+    std::vector<Placement> glyphs;
+    glyphs.reserve(placed_.size());
+    auto hold = [this](int page) {
+        if (page >= 0 && std::find(heldPages_.begin(), heldPages_.end(), page) == heldPages_.end()) {
+            atlas_->retainPage(page);
+            heldPages_.push_back(page);
+        }
+    };
+    for (const Placed& p : placed_) {
+        Placement g;
+        g.penX = static_cast<int>(std::lround(p.x));
+        g.baseline = static_cast<int>(std::lround(lines_[p.line].top - ttf_->getAscender()));
+        g.fill = atlas_->glyph(p.cp, false);
+        hold(g.fill.page);
+        if (outlineSize_ > 0) {
+            g.outline = atlas_->glyph(p.cp, true);
+            hold(g.outline.page);
+        }
+        glyphs.push_back(g);
+    }
+
+    // Glyphs are cut to the box grown by the outline width and a pixel.
+    const int pad = outlineSize_ + 1;
+    const float clipL = static_cast<float>(-pad), clipB = static_cast<float>(-pad);
+    const float clipR = std::ceil(content.width) + static_cast<float>(pad);
+    const float clipT = std::ceil(content.height) + static_cast<float>(pad);
+    const float pageSide = static_cast<float>(atlas_->getPageSide());
+    auto emit = [&](const GlyphAtlas::Glyph& g, int penX, int baseline, float dx, float dy) {
+        if (g.page < 0) return;
+        const float l = static_cast<float>(penX + g.left), t = static_cast<float>(baseline + g.top);
+        const float r = l + static_cast<float>(g.width), b = t - static_cast<float>(g.height);
+        const float cl = std::max(l, clipL), cr = std::min(r, clipR);
+        const float ct = std::min(t, clipT), cb = std::max(b, clipB);
+        if (cl >= cr || cb >= ct) return;
+        const float u0 = g.u0 + (cl - l) / pageSide, u1 = g.u1 - (r - cr) / pageSide;
+        const float v0 = g.v0 + (t - ct) / pageSide, v1 = g.v1 - (cb - b) / pageSide;
+        V3F_C4B_T2F_Quad q;
+        q.tl = {Vec3(cl + dx, ct + dy, 0), Color4B(), Tex2F(u0, v0)};
+        q.bl = {Vec3(cl + dx, cb + dy, 0), Color4B(), Tex2F(u0, v1)};
+        q.tr = {Vec3(cr + dx, ct + dy, 0), Color4B(), Tex2F(u1, v0)};
+        q.br = {Vec3(cr + dx, cb + dy, 0), Color4B(), Tex2F(u1, v1)};
+        if (runs_.empty() || runs_.back().page != g.page) runs_.push_back(Run{g.page, glyphQuads_.size(), 0});
+        ++runs_.back().count;
+        glyphQuads_.push_back(q);
+    };
+    // The shadow is the outlined (or filled) text's copy at the offset.
+    if (shadow_)
+        for (const Placement& g : glyphs)
+            emit(outlineSize_ > 0 ? g.outline : g.fill, g.penX, g.baseline, shadowOffset_.width, shadowOffset_.height);
+    shadowEnd_ = glyphQuads_.size();
+    if (outlineSize_ > 0)
+        for (const Placement& g : glyphs) emit(g.outline, g.penX, g.baseline, 0, 0);
+    outlineEnd_ = glyphQuads_.size();
+    for (const Placement& g : glyphs) emit(g.fill, g.penX, g.baseline, 0, 0);
+    updateGlyphColors();
 }
 
 Texture2D* Label::getTexture() {
-    if (textureDirty_) rebuildTexture();
-    return texture_.get();
+    if (!ttf_) return nullptr;
+    if (glyphsDirty_ || (atlas_ && atlas_->epoch() != atlasEpoch_)) buildGlyphQuads();
+    return runs_.empty() ? nullptr : atlas_->page(runs_.front().page);
+}
+
+void Label::updateGlyphColors() {
+    const Color4B node = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
+    const Color4B shadow = tinted(node, shadowColor_), outline = tinted(node, outlineColor_),
+                  fill = tinted(node, textColor_);
+    for (size_t k = 0; k < glyphQuads_.size(); ++k) {
+        const Color4B& c = k < shadowEnd_ ? shadow : k < outlineEnd_ ? outline : fill;
+        V3F_C4B_T2F_Quad& q = glyphQuads_[k];
+        q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = c;
+    }
 }
 
 void Label::updateColor() {
     Color4B c = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
-    quad_.tl.colors = quad_.tr.colors = quad_.bl.colors = quad_.br.colors = c;
     for (auto& page : bmQuads_)
         for (auto& q : page.second) q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = c;
+    updateGlyphColors();
 }
 
 void Label::setString(const std::string& text) {
@@ -394,6 +519,7 @@ void Label::setString(const std::string& text) {
 
 void Label::setTextColor(const Color4B& color) {
     textColor_ = color;
+    updateGlyphColors();
 }
 
 void Label::enableOutline(const Color4B& color, int size) {
@@ -401,22 +527,24 @@ void Label::enableOutline(const Color4B& color, int size) {
     if (size < 0) size = 0;
     if (size != outlineSize_) {
         outlineSize_ = size;
-        textureDirty_ = true;
+        glyphsDirty_ = pictureDirty_ = true;
     }
+    updateGlyphColors();
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int blur) {
+    if (!shadow_ || !(offset == shadowOffset_)) glyphsDirty_ = true;
     shadow_ = true;
     shadowColor_ = color;
     shadowOffset_ = offset;
+    updateGlyphColors();
 }
 
 void Label::disableEffect() {
+    if (shadow_ || outlineSize_ != 0) glyphsDirty_ = true;
+    if (outlineSize_ != 0) pictureDirty_ = true;
     shadow_ = false;
-    if (outlineSize_ != 0) {
-        outlineSize_ = 0;
-        textureDirty_ = true;
-    }
+    outlineSize_ = 0;
 }
 
 void Label::setFontSize(float size) {
@@ -462,7 +590,12 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
     ttf_ = nullptr;
     kind_ = Kind::BMFont;
     bmFontFile_ = fntFile;
-    texture_ = nullptr;
+    releaseGlyphPages();
+    atlas_ = nullptr;
+    picture_ = nullptr;
+    glyphQuads_.clear();
+    runs_.clear();
+    shadowEnd_ = outlineEnd_ = 0;
     relayout();
     return true;
 }
@@ -499,23 +632,40 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
                                page.second.size(), &transform);
         return;
     }
-    Texture2D* t = getTexture();
-    if (!t) return;
-    if (shadow_) {
-        V3F_C4B_T2F_Quad q = quad_;
-        for (V3F_C4B_T2F* v : {&q.tl, &q.tr, &q.bl, &q.br}) {
-            v->vertices.x += shadowOffset_.width;
-            v->vertices.y += shadowOffset_.height;
+    if (drawsAsPicture()) {
+        if (pictureDirty_ || pictureGeneration_ != gl::contextGeneration()) buildPicture();
+        if (!picture_) return;
+        const Color4B node = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
+        V3F_C4B_T2F_Quad q = pictureQuad_;
+        GLProgram* label = ProgramCache::getInstance()->getProgram(programs::kLabel);
+        if (shadow_) {
+            for (V3F_C4B_T2F* v : {&q.tl, &q.tr, &q.bl, &q.br}) {
+                v->vertices.x += shadowOffset_.width;
+                v->vertices.y += shadowOffset_.height;
+                v->colors = tinted(node, shadowColor_);
+            }
+            renderer->addQuads(z, picture_.get(), label, nullptr, blend_, &q, 1, &transform);
+            q = pictureQuad_;
         }
-        shadowState_->setUniformVec4("u_textColor", premultipliedVec(shadowColor_));
-        renderer->addQuads(z, t, nullptr, shadowState_.get(), blend_, &q, 1, &transform);
+        GLProgram* outlined = ProgramCache::getInstance()->getProgram(programs::kLabelOutline);
+        if (!outlined) return;
+        if (!pictureState_ || pictureState_->getProgram() != outlined) pictureState_ = ProgramState::create(outlined);
+        pictureState_->setUniformVec4("u_textColor", premultipliedVec(textColor_));
+        pictureState_->setUniformVec4("u_outlineColor", premultipliedVec(outlineColor_));
+        q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = node;
+        renderer->addQuads(z, picture_.get(), nullptr, pictureState_.get(), blend_, &q, 1, &transform);
+        return;
     }
-    GLProgram* program = ProgramCache::getInstance()->getProgram(outlineSize_ > 0 ? programs::kLabelOutline
-                                                                                  : programs::kLabel);
-    if (textState_->getProgram() != program) textState_ = ProgramState::create(program);
-    textState_->setUniformVec4("u_textColor", premultipliedVec(textColor_));
-    if (outlineSize_ > 0) textState_->setUniformVec4("u_outlineColor", premultipliedVec(outlineColor_));
-    renderer->addQuads(z, t, nullptr, textState_.get(), blend_, &quad_, 1, &transform);
+    if (picture_) {
+        // Back to the shared pages (the fade is over).
+        picture_ = nullptr;
+        pictureDirty_ = true;
+    }
+    if (!getTexture()) return;
+    GLProgram* program = ProgramCache::getInstance()->getProgram(programs::kLabel);
+    for (const Run& run : runs_)
+        renderer->addQuads(z, atlas_->page(run.page), program, nullptr, blend_, glyphQuads_.data() + run.first,
+                           run.count, &transform);
 }
 
 } // namespace ze

@@ -1,18 +1,26 @@
 #pragma once
-// Text labels: TrueType (FreeType, one texture per label, redrawn on change,
-// with an optional outline under the fill and a shadow copy), the system font
-// (a TrueType file of the start-up configuration), and bitmap fonts (".fnt",
-// one quad per glyph from the page textures).
+// Text labels: TrueType (FreeType glyphs on the pages that every label of the
+// same font, size and outline width shares, one quad per glyph with the colour
+// in its vertices, so such labels batch with each other; an optional outline
+// under the fill and a shadow copy), the system font (a TrueType file of the
+// start-up configuration), and bitmap fonts (".fnt", one quad per glyph from
+// the page textures).
+//
+// An outlined label that is translucent as a whole (a displayed opacity below
+// 255, or a translucent outline or shadow colour) draws as one picture of its
+// own instead, made on demand: glyph by glyph, the outlines of neighbouring
+// glyphs and the outline under the fill would show through each other.
 //
 // "\n" breaks lines; with a maximum line width or a box width, lines also
 // break at spaces only, and a word wider than the line stays whole on a line of
 // its own. The content size is the box, or the text block (longest line x
 // lines * line height). Anchor (0.5, 0.5). TrueType and system-font labels have
 // a text colour; the node's colour and opacity multiply on top. Bitmap labels
-// use the node colour. The texture of a TrueType label keeps within the
-// driver's largest texture side and the pixels of a 4096 x 4096 square; a label
-// that would need more draws nothing (with a log line), and a font size beyond
-// that side is refused.
+// use the node colour. A TrueType label draws its glyphs within its box (or
+// text block) grown by the outline width and a pixel on every side; that area
+// keeps within the driver's largest texture side and the pixels of a 4096 x
+// 4096 square, and a label that would need more draws nothing (with a log
+// line). A font size beyond that side is refused.
 
 #include <memory>
 #include <string>
@@ -25,6 +33,7 @@
 namespace ze {
 
 class BitmapFont;
+class GlyphAtlas;
 class Texture2D;
 class TrueTypeFont;
 
@@ -99,7 +108,8 @@ public:
     virtual void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
-    // The label's texture (TrueType kinds), made on demand; null for empty text.
+    // The glyph page the label's first glyphs lie on (TrueType kinds), placed on
+    // demand; null when it draws nothing (empty text, a box beyond the limits).
     Texture2D* getTexture();
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -109,6 +119,8 @@ public:
 
 protected:
     void updateColor() override;
+    // The glyph pages it holds are shared with other labels on the render thread.
+    bool deletesOnRenderThread() const override { return true; }
 
 private:
     struct Placed {
@@ -127,7 +139,12 @@ private:
     float advanceOf(char32_t cp) const;
     float kerningOf(char32_t a, char32_t b) const;
     bool hasGlyph(char32_t cp) const;
-    void rebuildTexture();
+    bool drawsAsPicture() const;
+    bool withinLimits();
+    void buildPicture();
+    void buildGlyphQuads();
+    void releaseGlyphPages();
+    void updateGlyphColors();
     void buildBMQuads();
 
     Kind kind_ = Kind::TTF;
@@ -152,10 +169,25 @@ private:
     std::vector<Placed> placed_;
     std::vector<LineInfo> lines_;
 
-    bool textureDirty_ = true;
-    RefPtr<Texture2D> texture_;
-    V3F_C4B_T2F_Quad quad_;
-    RefPtr<ProgramState> textState_, shadowState_;
+    // TrueType glyph quads in node space: the shadow's, then the outline's,
+    // then the fill's, drawn in runs of one page each.
+    struct Run {
+        int page;
+        size_t first, count;
+    };
+    bool glyphsDirty_ = true;
+    std::shared_ptr<GlyphAtlas> atlas_;
+    unsigned atlasEpoch_ = 0;
+    std::vector<int> heldPages_;  // of atlas_ under atlasEpoch_
+    std::vector<V3F_C4B_T2F_Quad> glyphQuads_;
+    size_t shadowEnd_ = 0, outlineEnd_ = 0;
+    std::vector<Run> runs_;
+    // The label as one picture: fill coverage in red, outline in green.
+    bool pictureDirty_ = true;
+    unsigned pictureGeneration_ = 0;  // the GL context it was made under
+    RefPtr<Texture2D> picture_;
+    V3F_C4B_T2F_Quad pictureQuad_;
+    RefPtr<ProgramState> pictureState_;
     // Bitmap glyph quads by page.
     std::vector<std::pair<int, std::vector<V3F_C4B_T2F_Quad>>> bmQuads_;
 };

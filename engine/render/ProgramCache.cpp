@@ -100,9 +100,8 @@ const char* kLabelFS = ZE_FRAG_PRECISION R"(
 varying vec4 v_color;
 varying vec2 v_texCoord;
 uniform sampler2D u_texture;
-uniform vec4 u_textColor;
 void main() {
-    gl_FragColor = v_color * u_textColor * texture2D(u_texture, v_texCoord).a;
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord).a;
 }
 )";
 

@@ -24,10 +24,12 @@ constexpr const char* kPositionColorMVP = "ze.position_color_mvp";
 constexpr const char* kSpriteAlphaTest = "ze.sprite_alpha_test";
 // Grey: c = colour * texture; (g, g, g, c.a) with g = 0.299 r + 0.587 g + 0.114 b.
 constexpr const char* kGrey = "ze.grey";
-// Text: coverage in the texture's alpha, coloured by u_textColor (premultiplied).
+// Text: coverage in the texture's alpha (the glyph pages of labels), coloured
+// by the vertex colour (premultiplied).
 constexpr const char* kLabel = "ze.label";
-// Outlined text: fill coverage in red, outline coverage in green; u_textColor
-// over u_outlineColor.
+// Outlined text drawn as one picture (while it fades or its outline or shadow
+// is translucent): fill coverage in red, outline coverage in green;
+// u_textColor over u_outlineColor, times the vertex colour.
 constexpr const char* kLabelOutline = "ze.label_outline";
 } // namespace programs
 

@@ -93,6 +93,20 @@ bool Texture2D::initWithImage(Image* image, bool premultiply) {
 }
 
 bool Texture2D::initWithData(const void* rgba, int width, int height, bool premultiplied) {
+    if (!upload(GL_RGBA, rgba, width, height)) return false;
+    premultiplied_ = premultiplied;
+    opaque_ = allOpaque(static_cast<const uint8_t*>(rgba), static_cast<size_t>(width) * height);
+    return true;
+}
+
+bool Texture2D::initWithAlpha(const void* alpha, int width, int height) {
+    if (!upload(GL_ALPHA, alpha, width, height)) return false;
+    premultiplied_ = true;
+    opaque_ = false;
+    return true;
+}
+
+bool Texture2D::upload(GLenum format, const void* data, int width, int height) {
     if (width <= 0 || height <= 0) {
         ZE_ERROR("Texture2D: bad size %d x %d", width, height);
         return false;
@@ -104,14 +118,30 @@ bool Texture2D::initWithData(const void* rgba, int width, int height, bool premu
         return false;
     }
     glState().bindTexture(0, name_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, format == GL_RGBA ? 4 : 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, data);
     width_ = width;
     height_ = height;
-    premultiplied_ = premultiplied;
-    opaque_ = allOpaque(static_cast<const uint8_t*>(rgba), static_cast<size_t>(width) * height);
+    format_ = format;
     applyParameters();
     return !gl::checkError("Texture2D::initWithData");
+}
+
+bool Texture2D::updateRect(int x, int y, int width, int height, const void* data) {
+    if (!data || width <= 0 || height <= 0 || x < 0 || y < 0 || x > width_ - width || y > height_ - height) {
+        ZE_ERROR("Texture2D: updateRect %d x %d at (%d, %d) outside %d x %d", width, height, x, y, width_, height_);
+        return false;
+    }
+    if (!name_ || !isRenderThread() || !gl::contextAlive() || generation_ != gl::contextGeneration()) {
+        ZE_ERROR("Texture2D: updateRect needs the texture on the render thread");
+        return false;
+    }
+    glState().bindTexture(0, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, format_ == GL_RGBA ? 4 : 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format_, GL_UNSIGNED_BYTE, data);
+    if (format_ == GL_RGBA && opaque_)
+        opaque_ = allOpaque(static_cast<const uint8_t*>(data), static_cast<size_t>(width) * height);
+    return !gl::checkError("Texture2D::updateRect");
 }
 
 bool Texture2D::replacePixels(const Image* image) {
@@ -122,6 +152,10 @@ bool Texture2D::replacePixels(const Image* image) {
     if (image->getWidth() != width_ || image->getHeight() != height_) {
         ZE_ERROR("Texture2D: replacePixels size %d x %d does not match %d x %d", image->getWidth(),
                  image->getHeight(), width_, height_);
+        return false;
+    }
+    if (format_ != GL_RGBA) {
+        ZE_ERROR("Texture2D: replacePixels on a coverage texture");
         return false;
     }
     if (!name_ || !isRenderThread() || !gl::contextAlive()) {

@@ -1,7 +1,8 @@
 #pragma once
 // A GL texture, RGBA 8 bits a channel, made on the render thread from an image
-// or raw pixels. Row 0 of the texture is the image's first (top) row, so a
-// sprite shows a texture from a file upright.
+// or raw pixels; or a coverage texture of 8 bits a texel (the glyph pages of
+// labels). Row 0 of the texture is the image's first (top) row, so a sprite
+// shows a texture from a file upright.
 
 #include <atomic>
 #include <string>
@@ -34,11 +35,21 @@ public:
     // Raw RGBA rows uploaded in their order from GL row 0; null data leaves the
     // texture's pixels undefined (render targets).
     bool initWithData(const void* rgba, int width, int height, bool premultiplied);
+    // Coverage rows (one byte a texel, tightly packed) uploaded in their order
+    // from GL row 0 as an alpha texture: a sampler reads black with the
+    // coverage as alpha. Null data leaves the texels undefined.
+    bool initWithAlpha(const void* alpha, int width, int height);
+    // Replaces a rectangle of texels (x, y from GL row 0) from tightly packed
+    // rows of the texture's own format. A rectangle outside the texture answers
+    // false and changes nothing.
+    bool updateRect(int x, int y, int width, int height, const void* data);
+    // The texel format: GL_RGBA, or GL_ALPHA for coverage textures.
+    GLenum getFormat() const { return format_; }
 
     // Replaces every pixel from an image of the same size: its rows are uploaded
     // in stored order from GL row 0, without premultiplication, into the same
     // texture object. The parameters stay as GL keeps them; callers set filtering
-    // again. A size mismatch answers false and changes nothing.
+    // again. A size mismatch or a coverage texture answers false and changes nothing.
     bool replacePixels(const Image* image);
 
     // Filters and wrap modes. Repeat on a texture whose sides are not powers of
@@ -84,10 +95,12 @@ private:
     friend class TextureRegistry;
     bool ensureName();
     void applyParameters();
+    bool upload(GLenum format, const void* data, int width, int height);
 
     GLuint name_ = 0;
     unsigned generation_ = 0;
     int width_ = 0, height_ = 0;
+    GLenum format_ = GL_RGBA;
     bool premultiplied_ = false;
     bool opaque_ = false;
     TexParams params_;
