@@ -12,16 +12,16 @@
 //     render thread is pumped in a loop (render-thread tasks, a scheduler
 //     tick, a 50 us pause), not in drawn frames; a preload's time ends when
 //     its callback runs. Each round also times the document's scan alone
-//     and the workers' share of that state (the same pictures decoded with
-//     premultiplied alpha, then the same skeletons parsed into the emptied
-//     cache) on one plain thread and on two that take the items one by one
-//     as the workers do. "ceiling" is the one-worker time over the scan plus
-//     half the one-thread share: two workers start nothing before the scan
-//     ends, cannot halve the share better than perfectly, and the render
-//     thread's uploads and hand-offs only add to that, so no run can go
-//     above it. "plain_speedup" is what two plain threads gained on the share
-//     at that moment (on a loaded machine, well below 2). Every figure is the
-//     median of its rounds.
+//     and the workers' share of that state (the same skeletons parsed into
+//     the emptied cache, then in the cold state the same pictures decoded
+//     with premultiplied alpha) on one plain thread and on two that take the
+//     items one by one as the workers do. "ceiling" is the one-worker time
+//     over the scan plus half the one-thread share: two workers start
+//     nothing before the scan ends, cannot halve the share better than
+//     perfectly, and the render thread's uploads and hand-offs only add to
+//     that, so no run can go above it. "plain_speedup" is what two plain
+//     threads gained on the share at that moment (on a loaded machine, well
+//     below 2). Every figure is the median of its rounds.
 //   - reading a document's JSON through our reader beside a plain rapidjson
 //     DOM parse of the same file, both from the file (bound: within 1.3x).
 #include <benchmark/benchmark.h>
@@ -209,19 +209,18 @@ void BM_PreloadTwoWorkersVersusOne(benchmark::State& state, bool cold) {
     work.reset(false);
     preloadOnce(one.get());
     preloadOnce(two.get());
-    // The workers' share: in the cold state every picture decoded, then every
-    // skeleton parsed; in the warm state the skeletons only.
-    const size_t pictures = cold ? work.pictures.size() : 0;
+    // The workers' share, in the order the preloader queues it: every skeleton
+    // parsed, then in the cold state every picture decoded.
+    const size_t skeletons = work.skeletons.size();
     auto share = [&](size_t i) {
-        if (i < pictures) {
-            ze::RefPtr<ze::Image> image = ze::RefPtr<ze::Image>::adopt(new ze::Image());
-            benchmark::DoNotOptimize(image->initWithImageFile(work.pictures[i], true));
+        if (i < skeletons) {
+            QXSkeletonDataCache::getInstance()->addSkeletonData(work.skeletons[i].first, work.skeletons[i].second);
         } else {
-            const auto& skeleton = work.skeletons[i - pictures];
-            QXSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
+            ze::RefPtr<ze::Image> image = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+            benchmark::DoNotOptimize(image->initWithImageFile(work.pictures[i - skeletons], true));
         }
     };
-    const size_t items = pictures + work.skeletons.size();
+    const size_t items = skeletons + (cold ? work.pictures.size() : 0);
     ThreadCrew alone(1, items, share), pairOfThreads(2, items, share);
     std::vector<double> single, pair, speedup, scans, shareOne, shareTwo, plainSpeedup, ceiling;
     bool oneFirst = true;
