@@ -51,6 +51,10 @@ QXLayerJsonPreload::~QXLayerJsonPreload() {
     requestSignal_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     ze::Scheduler::getInstance()->unscheduleAllForTarget(this);
+    for (ze::AsyncLoadHandle& load : loads_) load.cancel();
+    // Dropping the queue hands the pictures not decoded yet back to the texture
+    // cache's own loader, so that nobody else waiting for them is left waiting.
+    requests_.clear();
     for (Result& r : results_)
         if (!r.skeletonParsed) delete r.info;
 }
@@ -112,6 +116,11 @@ void QXLayerJsonPreload::workerMain() {
             if (quit_) return;
             request = std::move(requests_.front());
             requests_.pop_front();
+        }
+        if (request->decode) {
+            // A picture for the texture cache, which takes it on to the render thread.
+            request->decode();
+            continue;
         }
         Result result;
         if (!request->resourceInfo) {
@@ -211,14 +220,25 @@ void QXLayerJsonPreload::onCheckPreloadTimer(float) {
         busy_ = true;
         loadedCount_ = 0;
         current_ = std::move(info);
+        // The skeletons go to the workers first, so that they are parsed while
+        // the pictures decode and the longest items do not come last; their
+        // result is taken once the pictures are in.
+        if (!current_->skeletons.empty()) startSecondStage();
         if (current_->images.empty()) {
             onAsyncLoadImageCallback(nullptr);
         } else {
+            // The pictures decode on the workers, each on whichever is free.
+            auto onWorkers = [this](std::function<void()> decode) {
+                auto request = std::make_unique<PreloadInfo>();
+                request->decode = std::move(decode);
+                pushRequest(std::move(request));
+            };
             const std::vector<std::string> images(current_->images.begin(), current_->images.end());
             for (const std::string& path : images)
-                ze::TextureCache::getInstance()->addImageAsync(
+                loads_.push_back(ze::TextureCache::getInstance()->addImageAsync(
                     path, [this](ze::Texture2D* texture) { onAsyncLoadImageCallback(texture); },
-                    [this](const std::string&) { onAsyncLoadImageFailCallback(); });
+                    [this](const std::string&) { onAsyncLoadImageFailCallback(); },
+                    ze::ScopedStraightAlpha::defaultPremultiply(), onWorkers));
         }
     }
     if (--taskCount_ <= 0) {
@@ -240,17 +260,24 @@ void QXLayerJsonPreload::onAsyncLoadImageFailCallback() { onAsyncLoadImageCallba
 void QXLayerJsonPreload::onAsyncLoadImageAllCompleted(float) {
     std::unique_ptr<PreloadJsonResourceInfo> info = std::move(current_);
     busy_ = false;
+    loads_.clear();
     if (!info) return;
     if (info->skeletons.empty()) {
         doCallback(info.get());
         return;
     }
+    // The second stage is under way or done; its result completes the request.
+    PreloadJsonResourceInfo* raw = info.get();
+    parsing_[raw] = std::move(info);
+}
+
+void QXLayerJsonPreload::startSecondStage() {
     // One second-stage request per skeleton, so that the workers parse them
     // side by side; together they are one task with one result, posted by the
-    // worker that parses the last one.
-    PreloadJsonResourceInfo* raw = info.get();
+    // worker that parses the last one. The task is counted before the first
+    // stage's is given back, so the count does not touch 0 in between.
+    PreloadJsonResourceInfo* raw = current_.get();
     raw->pendingSkeletons.store(static_cast<int>(raw->skeletons.size()), std::memory_order_relaxed);
-    parsing_[raw] = std::move(info);
     for (const auto& skeleton : raw->skeletons) {
         auto stage = std::make_unique<PreloadInfo>();
         stage->documentPath = skeleton.first;

@@ -4,25 +4,31 @@
 // A request names a scene document (or a skeleton file with its atlas). A
 // worker thread reads the document and lists what it needs: the images that
 // exist on disk, the skeletons (with their atlas page images) and the nested
-// documents. On the render thread the images are loaded into the texture
-// cache through the engine's asynchronous image loader (one result at a time),
-// each nested document becomes a request of its own, and then the skeletons
-// are parsed into the skeleton data cache on the workers (side by side, one
-// request per skeleton; the worker that parses the last one hands the result
-// back, so a second stage is one task and one result). When everything of
-// a request is ready, its callback runs and "AsyncPreloadCompleteNotification"
-// is posted on the render thread; every request posted
-// "AsyncPreloadStartNotification" when it was queued. Both notifications carry
-// the request's user data as the event's data.
+// documents. On the render thread the result is taken (one result at a time):
+// each nested document becomes a request of its own; the skeletons are queued
+// for the workers, which parse them into the skeleton data cache (one request
+// per skeleton; the worker that parses the last one hands the result back, so
+// a second stage is one task and one result, taken once the images are
+// loaded); and the images are loaded into the texture cache through its
+// asynchronous loads, whose decoding the cache hands to the same workers (one
+// request per picture, queued behind the skeletons). So the skeletons are
+// parsed while the pictures decode, on as many threads as there are workers;
+// the decoded pictures reach the render thread one at a time for their
+// upload. When everything of a request is ready, its callback runs and
+// "AsyncPreloadCompleteNotification" is posted on the render thread; every
+// request posted "AsyncPreloadStartNotification" when it was queued. Both
+// notifications carry the request's user data as the event's data.
 //
 // Threads and locks: two worker threads for the whole run (the game's
 // instance). The request queue and the result queue each have a mutex, held
 // only to push or pop one element; idle workers wait on a condition variable
 // under the request mutex, testing the queue under that same mutex, and the
 // render thread signals after queuing. Workers never create GL textures and
-// never touch the render thread's state: atlas pages that are not loaded yet
-// are loaded on the render thread before the request completes. Task count,
-// busy flag and image counting live on the render thread only.
+// never touch the render thread's state: a decoded picture goes to the render
+// thread for its upload, and atlas pages that were not loaded when a worker
+// read the atlas are attached on the render thread before the request
+// completes. Task count, busy flag and image counting live on the render
+// thread only.
 //
 // Bad input never stops the queue: a document that is missing or does not
 // parse completes at once with nothing loaded, an image that fails to load
@@ -44,10 +50,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/data/Json.h"
-
-namespace ze {
-class Texture2D;
-}
+#include "engine/render/TextureCache.h"
 
 struct PreloadJsonResourceInfo;
 
@@ -65,6 +68,8 @@ struct PreloadInfo {
     QXPreloadCallback callback;
     // Set for the internal second-stage requests that parse skeletons.
     PreloadJsonResourceInfo* resourceInfo = nullptr;
+    // Set for the internal requests that decode a picture for the texture cache.
+    std::function<void()> decode;
     // The documents that nest this one, outermost first.
     std::vector<std::string> nestedIn;
 };
@@ -164,6 +169,8 @@ private:
     void addTask();
     void scheduleCheck();
     void queueNestedDocuments(PreloadJsonResourceInfo* info);
+    // Queues the skeletons of the current result for the workers (one task).
+    void startSecondStage();
     void finishSecondStage(PreloadJsonResourceInfo* info);
 
     // Request queue and its signal.
@@ -181,6 +188,9 @@ private:
     bool busy_ = false;
     size_t loadedCount_ = 0;
     std::unique_ptr<PreloadJsonResourceInfo> current_;
+    // The image loads of the current result, cancelled when the preloader is
+    // released before they answer.
+    std::vector<ze::AsyncLoadHandle> loads_;
     // Results whose skeletons are being parsed, by their address.
     std::map<PreloadJsonResourceInfo*, std::unique_ptr<PreloadJsonResourceInfo>> parsing_;
     std::string checkKey_;

@@ -88,8 +88,15 @@ GOALS = [
      "bench_host/BM_HostFrameOverhead/0", ms, "ms a frame", 0.2, "max"),
     ("Host frame overhead (recording)",
      "bench_host/BM_HostFrameOverhead/1", ms, "ms a frame", 0.2, "max"),
-    ("Preload speed-up: two workers / one (side by side)",
-     "bench_documents/BM_PreloadTwoWorkersVersusOne/real_time", lambda b: b["speedup"], "x", 1.7, "min"),
+    ("Preload, pictures not cached (cold): two workers / one (interleaved)",
+     "bench_documents/BM_PreloadTwoWorkersVersusOne/cold/real_time", lambda b: b["speedup"], "x", 1.6, "min"),
+    # Cached pictures leave mostly skeleton parses, which two plain threads of
+    # this machine speed up by anything from 1.05x to 1.9x from run to run: the
+    # goal is that two workers come as close as two plain threads with the same
+    # work (the speed-up itself is printed below the table).
+    ("Preload, pictures cached (warm): two workers / (scan + same work on two plain threads)",
+     "bench_documents/BM_PreloadTwoWorkersVersusOne/warm/real_time",
+     lambda b: b["two_workers_ms"] / (b["scan_ms"] + b["share_two_threads_ms"]), "x", 1.1, "max"),
     ("Document JSON: our reader / raw rapidjson DOM, same entry point (side by side)",
      "bench_documents/BM_ReadJsonVersusRawParse", lambda b: b["ratio"], "x", 1.3, "max"),
     ("1.2 MB scene document into its node tree / its raw parse (interleaved)",
@@ -145,12 +152,16 @@ def main():
         print("%-*s  %12s  %14s  %s" % (width, goal, fmt(value) + " " + unit if unit != "x" else fmt(value) + "x",
                                         limit.replace(" x", "x"), "within" if ok else "OVER"))
     print("%d goals: %d within, %d over, %d missing" % (len(GOALS), len(GOALS) - over - missing, over, missing))
-    # The preload speed-up can go no higher than the machine lets two threads
-    # parse the same skeletons, less the serial part of a preload.
-    p = runs.get("bench_documents/BM_PreloadTwoWorkersVersusOne/real_time")
-    if p and "_error" not in p and "amdahl_bound" in p:
-        print("preload, on this machine: plain two-thread parse %sx, serial part %s ms, so at most %sx"
-              % (fmt(p["parse_two_threads_speedup"]), fmt(p["serial_ms"]), fmt(p["amdahl_bound"])))
+    # A preload on two workers can go no faster than the document's scan
+    # followed by the workers' share (decodes, skeleton parses) split evenly
+    # over the two; two plain threads show what the machine gave at the time.
+    for state in ("cold", "warm"):
+        p = runs.get("bench_documents/BM_PreloadTwoWorkersVersusOne/%s/real_time" % state)
+        if p and "_error" not in p and "ceiling" in p:
+            print("preload %s: two workers %sx one; on this machine: scan %s ms, then the workers' share %s ms on"
+                  " one thread (two plain threads %sx), so two workers at most %sx"
+                  % (state, fmt(p["speedup"]), fmt(p["scan_ms"]), fmt(p["share_one_thread_ms"]),
+                     fmt(p["plain_speedup"]), fmt(p["ceiling"])))
     # The two frames behind the labels' ratio.
     lb = runs.get("bench_labels/BM_ThousandSpritesWithHundredLabels")
     if lb and "_error" not in lb and "with_labels_ms" in lb:

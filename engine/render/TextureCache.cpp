@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <atomic>
+
 #include "engine/base/Log.h"
 #include "engine/base/Threads.h"
 #include "engine/data/FileUtils.h"
@@ -70,6 +72,33 @@ struct TextureCache::DecodeJob {
 namespace {
 std::string slotFor(const std::string& key, bool premultiply) { return (premultiply ? "p:" : "s:") + key; }
 } // namespace
+
+// A decode handed to a runner. Run, it decodes and queues the upload (a second
+// run does nothing); dropped without a run, it hands its job to the loader
+// thread, so the requests that wait for it still get their answer.
+class TextureCache::RunnerDecode {
+public:
+    RunnerDecode(TextureCache* cache, const DecodeJob& job) : cache_(cache), job_(job) {}
+    ~RunnerDecode() {
+        if (ran_.load()) return;
+        TextureCache* cache = cache_;
+        auto job = std::make_shared<DecodeJob>(job_);
+        runOnRenderThread([cache, job] {
+            if (job->generation == cache->generation_) cache->queueOnLoader(std::make_unique<DecodeJob>(*job));
+        });
+    }
+    RunnerDecode(const RunnerDecode&) = delete;
+    RunnerDecode& operator=(const RunnerDecode&) = delete;
+
+    void run() {
+        if (!ran_.exchange(true)) cache_->decodeAndPost(job_);
+    }
+
+private:
+    TextureCache* cache_;
+    DecodeJob job_;
+    std::atomic<bool> ran_{false};
+};
 
 TextureCache* TextureCache::getInstance() {
     static TextureCache* cache = new TextureCache();
@@ -164,6 +193,11 @@ AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onS
 
 AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onSuccess, Failure onFailure,
                                             bool premultiply) {
+    return addImageAsync(path, std::move(onSuccess), std::move(onFailure), premultiply, DecodeRunner());
+}
+
+AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onSuccess, Failure onFailure,
+                                            bool premultiply, const DecodeRunner& runner) {
     auto request = std::make_shared<detail::AsyncTextureRequest>();
     request->path = path;
     request->success = std::move(onSuccess);
@@ -192,12 +226,22 @@ AsyncLoadHandle TextureCache::addImageAsync(const std::string& path, Success onS
     auto& waiting = waiting_[slot];
     waiting.push_back(request);
     if (waiting.size() == 1) {
-        ensureLoader();
-        std::lock_guard<std::mutex> lock(loaderMutex_);
-        jobs_.push_back(std::unique_ptr<DecodeJob>(new DecodeJob{slot, full, premultiply, generation_}));
-        loaderWake_.notify_one();
+        std::unique_ptr<DecodeJob> job(new DecodeJob{slot, full, premultiply, generation_});
+        if (runner) {
+            auto decode = std::make_shared<RunnerDecode>(this, *job);
+            runner([decode] { decode->run(); });
+        } else {
+            queueOnLoader(std::move(job));
+        }
     }
     return handle;
+}
+
+void TextureCache::queueOnLoader(std::unique_ptr<DecodeJob> job) {
+    ensureLoader();
+    std::lock_guard<std::mutex> lock(loaderMutex_);
+    jobs_.push_back(std::move(job));
+    loaderWake_.notify_one();
 }
 
 void TextureCache::ensureLoader() {
@@ -220,27 +264,25 @@ void TextureCache::loaderMain() {
             jobs_.pop_front();
             decoding_ = true;
         }
-        Image* image = new Image();
-        if (!image->initWithImageFile(job->key, job->premultiply)) {
-            image->release();
-            image = nullptr;
-        }
-        std::string slot = job->slot, key = job->key;
-        bool premultiply = job->premultiply;
-        unsigned generation = job->generation;
-        runOnRenderThread([this, slot, key, premultiply, generation, image] {
-            if (generation != generation_) {
-                if (image) image->release();
-                return;
-            }
-            finishDecode(slot, key, premultiply, image);
-        });
+        decodeAndPost(*job);
         {
             std::lock_guard<std::mutex> lock(loaderMutex_);
             decoding_ = false;
             if (jobs_.empty()) loaderIdle_.notify_all();
         }
     }
+}
+
+void TextureCache::decodeAndPost(const DecodeJob& job) {
+    // The task owns the picture, so a task dropped at shutdown lets it go.
+    RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+    if (!image->initWithImageFile(job.key, job.premultiply)) image = nullptr;
+    std::string slot = job.slot, key = job.key;
+    bool premultiply = job.premultiply;
+    unsigned generation = job.generation;
+    runOnRenderThread([this, slot, key, premultiply, generation, image = std::move(image)] {
+        if (generation == generation_) finishDecode(slot, key, premultiply, image.get());
+    });
 }
 
 void TextureCache::finishDecode(const std::string& slot, const std::string& key, bool premultiply, Image* image) {
@@ -261,7 +303,6 @@ void TextureCache::finishDecode(const std::string& slot, const std::string& key,
     } else if (!texture) {
         ZE_ERROR("TextureCache: asynchronous load of \"%s\" failed", key.c_str());
     }
-    if (image) image->release();
     std::vector<std::shared_ptr<detail::AsyncTextureRequest>> requests;
     auto it = waiting_.find(slot);
     if (it != waiting_.end()) {

@@ -10,10 +10,12 @@
 // premultiplied one, and removal by path removes both.
 //
 // Asynchronous loads decode on the engine's one loader thread, first in first
-// out, and upload on the render thread when it runs its queued tasks. Exactly
-// one of the two callbacks runs, once per request, on the render thread and
-// never inside the call that made the request. Lookups marked "any thread" are
-// locked; everything else is render thread only.
+// out, or on the threads of a caller's decode runner (the scene preloader's
+// workers), and upload on the render thread when it runs its queued tasks, one
+// picture a task. Exactly one of the two callbacks runs, once per request, on
+// the render thread and never inside the call that made the request, also when
+// a runner drops a decode it was given (the loader thread does it then).
+// Lookups marked "any thread" are locked; everything else is render thread only.
 
 #include <condition_variable>
 #include <deque>
@@ -70,6 +72,10 @@ public:
     using Completion = std::function<void(Texture2D*)>;
     using Success = std::function<void(Texture2D*)>;
     using Failure = std::function<void(const std::string& path)>;
+    // Takes a decode (called on the render thread, inside addImageAsync) and
+    // runs it once on a thread of its own choosing; the decode queues the
+    // upload to the render thread itself.
+    using DecodeRunner = std::function<void(std::function<void()> decode)>;
 
     static TextureCache* getInstance();
 
@@ -87,6 +93,10 @@ public:
     AsyncLoadHandle addImageAsync(const std::string& path, Completion completion, bool premultiply);
     AsyncLoadHandle addImageAsync(const std::string& path, Success onSuccess, Failure onFailure);
     AsyncLoadHandle addImageAsync(const std::string& path, Success onSuccess, Failure onFailure, bool premultiply);
+    // The same with the decode on the runner's threads. A request that joins a
+    // decode already under way, or finds the texture cached, does not use it.
+    AsyncLoadHandle addImageAsync(const std::string& path, Success onSuccess, Failure onFailure, bool premultiply,
+                                  const DecodeRunner& runner);
 
     // Render thread: the premultiplied texture under the key (a path is also
     // tried after resolution), or null. Not retained.
@@ -112,10 +122,12 @@ public:
     void shutdown();
     // Waits until the loader thread has nothing queued or decoding (tests and
     // benchmarks; results still arrive through the render-thread queue).
+    // Decodes given to a runner are not waited for.
     void waitForLoaderIdle();
 
 private:
     struct DecodeJob;
+    class RunnerDecode;
     TextureCache() = default;
 
     std::string resolveKey(const std::string& key) const;
@@ -123,6 +135,10 @@ private:
     void insert(const std::string& key, bool premultiplied, Texture2D* texture);
     void loaderMain();
     void ensureLoader();
+    // Render thread: the job onto the loader thread's queue.
+    void queueOnLoader(std::unique_ptr<DecodeJob> job);
+    // Any thread: decodes the job's picture and queues its upload.
+    void decodeAndPost(const DecodeJob& job);
     void finishDecode(const std::string& slot, const std::string& key, bool premultiply, Image* image);
 
     mutable std::mutex mutex_;  // guards the maps

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Threads.h"
@@ -240,6 +243,69 @@ TEST_F(TextureTest, AsyncRequestsShareADecodeCompleteNextFrameAndCancel) {
     drainRenderThreadTasks();
     EXPECT_TRUE(called);
     EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(TextureTest, DecodesOnACallersRunner) {
+    RefPtr<Image> img = zt::solidImage(4, 4, Color4B(0, 200, 0, 255));
+    ASSERT_TRUE(img->saveToFile(dir_.file("kept.png")));
+    ASSERT_TRUE(img->saveToFile(dir_.file("dropped.png")));
+    ASSERT_TRUE(img->saveToFile(dir_.file("late.png")));
+    dir_.write("broken.png", "\x89PNG\r\n\x1a\ncorrupt");
+    TextureCache* cache = TextureCache::getInstance();
+    std::vector<std::function<void()>> kept;
+    auto keep = [&](std::function<void()> decode) { kept.push_back(std::move(decode)); };
+    std::vector<Texture2D*> got;
+    std::vector<std::string> failed;
+    std::atomic<int> wrongThread{0};
+    auto success = [&](Texture2D* t) {
+        if (!isRenderThread()) ++wrongThread;
+        got.push_back(t);
+    };
+    auto failure = [&](const std::string& path) { failed.push_back(path); };
+
+    // A second request for the picture joins the first decode: one decode for both.
+    cache->addImageAsync("kept.png", success, failure, true, keep);
+    cache->addImageAsync("kept.png", success, failure, true, keep);
+    cache->addImageAsync("broken.png", success, failure, true, keep);
+    ASSERT_EQ(kept.size(), 2u);
+    for (int i = 0; i < 3; ++i) drainRenderThreadTasks();
+    EXPECT_TRUE(got.empty());  // nothing before the runner decodes
+    std::thread runner([&] {
+        for (auto& decode : kept) {
+            decode();
+            decode();  // a second run does nothing
+        }
+    });
+    runner.join();
+    pumpUntil([&] { return got.size() == 2 && failed.size() == 1; });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(failed, std::vector<std::string>{"broken.png"});
+
+    // A runner that drops its decode: the loader thread does it, and the
+    // request (with one that joined it) still gets its answer.
+    got.clear();
+    cache->addImageAsync("dropped.png", success, failure, true, [](std::function<void()>) {});
+    cache->addImageAsync("dropped.png", success, failure, true, keep);
+    pumpUntil([&] { return got.size() == 2; });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(wrongThread.load(), 0);
+    EXPECT_EQ(failed.size(), 1u);
+
+    // A decode run after the cache was shut down delivers nothing.
+    kept.clear();
+    int late = 0;
+    cache->addImageAsync("late.png", [&](Texture2D*) { ++late; }, [&](const std::string&) { ++late; }, true, keep);
+    ASSERT_EQ(kept.size(), 1u);
+    cache->shutdown();
+    kept[0]();
+    for (int i = 0; i < 3; ++i) drainRenderThreadTasks();
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
 TEST_F(TextureTest, LockedLookupsFromWorkersWhileTheRenderThreadChangesTheCache) {

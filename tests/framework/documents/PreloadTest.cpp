@@ -14,6 +14,7 @@
 
 #include "engine/anim/Atlas.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/EventDispatcher.h"
 #include "framework/QXLayerJsonPreload.h"
@@ -214,6 +215,41 @@ TEST_F(PreloadTest, TheSkeletonsOfADocumentAreOneTask) {
     cache->removeAllSkeletonData();
 }
 
+TEST_F(PreloadTest, SkeletonsAreParsedWhileThePicturesDecode) {
+    ZT_REQUIRE_FIXTURES();
+    // A picture whose decode takes far longer than the tiny skeleton's parse.
+    ze::RefPtr<ze::Image> image = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    ASSERT_TRUE(image->initWithSize(2048, 2048, false));
+    const std::vector<uint8_t> png = image->encodePNG();
+    writeFile("pre/big.png", std::string(png.begin(), png.end()));
+    writeFile("pre/big_and_tiny.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData",
+        "Name": "r", "Children": [
+          {"ctype": "SpriteObjectData", "Name": "a", "FileData": {"Path": "pre/big.png"}},
+          {"ctype": "KVSpineObjectData", "Name": "b", "JsonFile": {"Path": "fixtures/skeleton/tiny/tiny.json"}}]}}}})");
+    QXSkeletonDataCache* cache = QXSkeletonDataCache::getInstance();
+    cache->removeAllSkeletonData();
+    preloader_->asyncPreload("pre/big_and_tiny.json", &parent_, callbackLogging());
+    bool parsed = false, pictureThen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (completes_ < 1 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (!parsed && cache->getSkeletonData("fixtures/skeleton/tiny/tiny.json")) {
+            parsed = true;
+            pictureThen = ze::TextureCache::getInstance()->getTextureForKey("pre/big.png") != nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(completes_, 1);
+    EXPECT_TRUE(parsed);
+    EXPECT_FALSE(pictureThen);
+    // Both are in at the callback, the skeleton's atlas page attached.
+    EXPECT_NE(ze::TextureCache::getInstance()->getTextureForKey("pre/big.png"), nullptr);
+    QXSkeletonData* tiny = cache->getSkeletonData("fixtures/skeleton/tiny/tiny.json");
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_TRUE(tiny->getAtlas()->isResolved());
+    EXPECT_EQ(log_.back(), "complete parent");
+}
+
 TEST_F(PreloadTest, TwoNestedDocumentsOneOfThemMissing) {
     ZT_REQUIRE_FIXTURES();
     preloader_->asyncPreload("fixtures/json/nested_outer.json", &parent_, nullptr);
@@ -244,6 +280,46 @@ TEST_F(PreloadTest, MissingAndBrokenImagesStillComplete) {
     ASSERT_TRUE(runUntilCompletes(1));
     EXPECT_EQ(log_.back(), "complete parent");
     EXPECT_TRUE(capture.contains("broken.png"));
+}
+
+TEST_F(PreloadTest, APreloaderReleasedWhileItsPicturesLoadCallsNothingAndStrandsNoPicture) {
+    std::string sprites;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 16; ++i) {
+        ze::RefPtr<ze::Image> image = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+        ASSERT_TRUE(image->initWithSize(512, 512, false));
+        const std::vector<uint8_t> png = image->encodePNG();
+        pictures.push_back(writeFile("pre/pic" + std::to_string(i) + ".png", std::string(png.begin(), png.end())));
+        sprites += std::string(i ? "," : "") + R"({"ctype": "SpriteObjectData", "Name": "s", "FileData": {"Path": ")" +
+                   pictures.back() + "\"}}";
+    }
+    writeFile("pre/pictures.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData",
+        "Name": "r", "Children": [)" + sprites + "]}}}}");
+    auto own = ze::RefPtr<QXLayerJsonPreload>::adopt(new QXLayerJsonPreload(1));
+    own->asyncPreload("pre/pictures.json", &parent_, callbackLogging());
+    // The count falls to 0 in the check that takes the result and starts the
+    // picture loads; the one worker has most of them still to decode.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (own->getTaskCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(own->getTaskCount(), 0);
+    own = nullptr;
+
+    // None of its steps runs later, and every picture still loads.
+    std::set<std::string> loaded;
+    for (const std::string& path : pictures)
+        ze::TextureCache::getInstance()->addImageAsync(path, [&loaded, path](ze::Texture2D* texture) {
+            if (texture) loaded.insert(path);
+        });
+    while (loaded.size() < pictures.size() && std::chrono::steady_clock::now() < deadline) {
+        step();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(loaded.size(), pictures.size());
+    step(3);
+    EXPECT_EQ(log_, std::vector<std::string>{"start parent"});
 }
 
 TEST_F(PreloadTest, BadDocumentsCompleteAndCyclesAreRefused) {
