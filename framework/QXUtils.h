@@ -283,6 +283,8 @@ public:
     static void addEffect(const std::string& key, const std::string& path);
     // Registers under the base name: "sound/Common_get.mp3" as "Common_get".
     static void addEffect(const std::string& path);
+    // That key: the text after the last "/" up to the last "." after it.
+    static std::string getEffectKeyOfFile(const std::string& path);
     // The same, unless the base name is registered already.
     static void addEffectOnce(const std::string& path);
     static int getEffectIndexByKey(const std::string& key);

@@ -47,15 +47,6 @@ bool writeSwitch(int& flag, const char* key, bool mute) {
     return true;
 }
 
-// The text after the last "/" up to the last "." after it.
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.rfind('.');
-    const size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;
-    return path.substr(start, end - start);
-}
-
 // While effects are muted the factor 0 is stored before each start (see playEffectByIndex).
 void silenceIfMuted() {
     if (QXUtils::getIsEffectMute()) audio()->storeVolumeFactor(0.0f);
@@ -148,10 +139,18 @@ void QXUtils::addEffect(const std::string& key, const std::string& path) {
     audio()->preload(path);
 }
 
-void QXUtils::addEffect(const std::string& path) { addEffect(baseName(path), path); }
+std::string QXUtils::getEffectKeyOfFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    const size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;
+    return path.substr(start, end - start);
+}
+
+void QXUtils::addEffect(const std::string& path) { addEffect(getEffectKeyOfFile(path), path); }
 
 void QXUtils::addEffectOnce(const std::string& path) {
-    const std::string key = baseName(path);
+    const std::string key = getEffectKeyOfFile(path);
     if (getEffectIndexByKey(key) < 0) addEffect(key, path);
 }
 

@@ -11,16 +11,6 @@ namespace {
 constexpr const char* kTickKey = "KVAudioControllerT::tick";
 constexpr float kTickInterval = 0.1f;
 
-// The text after the last "/" up to the last "." after it: the key under which
-// the sound layer registers a file.
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.rfind('.');
-    const size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;
-    return path.substr(start, end - start);
-}
-
 } // namespace
 
 template <class Row>
@@ -83,7 +73,7 @@ int KVAudioControllerT<Row>::play(const std::string& key, float duration, float 
         QXUtils::stopEffect(channel.effectId);
 
     channel.state = delay > 0 ? ConParam::kWaiting : duration > 0 ? ConParam::kTimed : ConParam::kCreated;
-    channel.effectName = baseName(path);
+    channel.effectName = QXUtils::getEffectKeyOfFile(path);
     channel.duration = duration;
     channel.delay = delay;
     channel.loop = loop;
