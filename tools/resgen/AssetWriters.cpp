@@ -1,6 +1,7 @@
 // Images, fonts and sounds.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,13 +32,20 @@ bool WriteContext::writeText(const std::string& rel, const std::string& bytes) {
     return true;
 }
 
+// A picture's place in the colour sequence comes from its path (FNV-1a), not
+// from its place among the descriptions: pictures added anywhere leave the
+// colours of all others, and the golden images drawn with them, as they were.
+size_t colourIndexOf(const std::string& path) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h % 1000003u);
+}
+
 bool writeImages(WriteContext& ctx) {
     bool ok = true;
-    size_t index = 0;
     for (const std::string& path : ctx.model.imageOrder) {
         const ImageSpec& spec = ctx.model.images.at(path);
-        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(index);
-        ++index;
+        const Rgb fill = spec.fillSet ? spec.fill : sequenceColour(colourIndexOf(path));
         std::string err;
         if (!paintImage(spec, fill, ctx.full(path), err)) {
             ctx.fail(spec.origin, err);
