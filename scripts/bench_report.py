@@ -101,6 +101,10 @@ GOALS = [
      "bench_shell/BM_PlayKeyAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
     ("Sound controller, 32 live channels: one tick",
      "bench_shell/BM_TickAmong32LiveChannels", lambda b: ms(b) * 1e3, "us", 20.0, "max"),
+    # The first change of a run also decodes the loading picture and first
+    # draws it (the run's "first_ms").
+    ("Scene change, game to game: own work beyond the fixed timings",
+     "bench_shell_flow/BM_SceneChangeOwnWork/manual_time", lambda b: b["own_ms"], "ms", 50.0, "max"),
 ]
 
 

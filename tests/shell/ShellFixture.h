@@ -23,6 +23,8 @@ namespace zt {
 
 class ShellTest : public UiKitTest {
 protected:
+    explicit ShellTest(int frameWidth = 1363, int frameHeight = 768) : UiKitTest(frameWidth, frameHeight) {}
+
     void SetUp() override {
         Loading::resetState();
         UiKitTest::SetUp();
