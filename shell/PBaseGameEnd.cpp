@@ -253,7 +253,9 @@ void PBase::onWinPopupEvent(QXLayerJson* document, bool plain, const std::string
 void PBase::playStarSequence(QXLayerJson* document, bool plain) {
     ze::Node* timer = addTimer();
     if (!timer) return;
-    auto star = [this, document](int k) { return ze::CallFunc::create([this, document, k] { playStar(document, k); }); };
+    auto star = [this, document](int k) {
+        return ze::CallFunc::create([this, document, k] { playStar(document, k); });
+    };
     std::vector<ze::FiniteTimeAction*> steps;
     float last = 0.3f;
     if (plain) {

@@ -3,6 +3,7 @@
 // popup, the next button, the music by number, the entrance's release and
 // result reset, the games-played count and its interstitial on the map, and a
 // scene whose documents are missing.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ TEST_F(SceneBaseTest, TheMapsMenuOffersHomeInsteadOfBackAndItsButtonsAct) {
     EXPECT_EQ(menu->getParent(), map->toolLayer);
     QXButton* main = menu->getButtonByTag(TAG_MENU_MAIN);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->getPosition(), ze::Vec2(map->visibleOrigin.x + 10, map->visibleOrigin.y + map->visibleSize.height - 10));
+    EXPECT_EQ(main->getPosition(),
+              ze::Vec2(map->visibleOrigin.x + 10, map->visibleOrigin.y + map->visibleSize.height - 10));
     EXPECT_EQ(main->getAnchorPoint(), ze::Vec2(0, 1));
     step(40);  // the removal of the back item takes effect
     EXPECT_EQ(menu->getButtonByTag(TAG_BACK), nullptr);
@@ -231,18 +233,28 @@ TEST_F(SceneBaseTest, EveryThirdGameLeftBringsAnInterstitialOnTheMap) {
     EXPECT_EQ(progress->gamesPlayed, 0);
 }
 
-// Documents that do not load are logged and left out; the scene runs.
-TEST_F(SceneBaseTest, AMissingSceneDocumentIsLoggedAndTheSceneRuns) {
-    ze::LogCapture log;
-    TestScene* game = TestScene::run(GAME_P008, true, "game/json/p008_noSuchDocument.json");
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->sceneJson, nullptr);
-    EXPECT_TRUE(log.contains("the scene goes on without its document game/json/p008_noSuchDocument.json"));
-    game->enableSceneJson(false);
-    game->playCountDown("game/common/view_3.png", "game/common/view_2.png", "game/common/view_1.png",
-                        "game/common/go.png");
-    runFor(4.2);
-    EXPECT_EQ(game->countDownCalls, 1);
+// Documents that do not load (missing, malformed) are logged and left out;
+// the scene runs.
+TEST_F(SceneBaseTest, ASceneDocumentThatDoesNotLoadIsLoggedAndTheSceneRuns) {
+    const std::string malformed = data_.file("p008_broken.json");
+    std::FILE* f = std::fopen(malformed.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"Content\": {\"Content\": [", f);
+    std::fclose(f);
+    for (const std::string& path : {std::string("game/json/p008_noSuchDocument.json"), malformed}) {
+        SCOPED_TRACE(path);
+        ze::LogCapture log;
+        TestScene* game = TestScene::run(GAME_P008, true, path);
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->sceneJson, nullptr);
+        EXPECT_TRUE(log.contains("the scene goes on without its document " + path));
+        game->enableSceneJson(false);
+        game->playCountDown("game/common/view_3.png", "game/common/view_2.png", "game/common/view_1.png",
+                            "game/common/go.png");
+        runFor(4.2);
+        EXPECT_EQ(game->countDownCalls, 1);
+        EXPECT_NE(game->backButton, nullptr);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXSprite.h"
@@ -109,6 +110,19 @@ TEST_F(SceneDialogsTest, TheButtonOrTheBackKeyCloseTheStoryOnceAndForGood) {
         EXPECT_EQ(dialogOf(game), nullptr);
         EXPECT_FALSE(hasActivity("sound", "Common:close"));
     }
+}
+
+// A picture that does not load is logged; the story runs and ends as usual.
+TEST_F(SceneDialogsTest, AStoryWhosePictureIsMissingRunsAndEnds) {
+    TestScene* game = TestScene::run(GAME_P007);
+    ASSERT_NE(game, nullptr);
+    ze::LogCapture log;
+    game->showStory("A story", "game/p032_story/p099.png", "game/p032_story/back.png", 1);
+    ASSERT_NE(game->storyJson, nullptr);
+    EXPECT_TRUE(log.contains("p099.png"));
+    runFor(5);  // closed by time at 2.5 s, then "introOut" and the dialog's removal
+    EXPECT_EQ(game->storyCalls, 1);
+    EXPECT_EQ(dialogOf(game), nullptr);
 }
 
 TEST_F(SceneDialogsTest, TheCountdownShowsThreeTwoOneGoThenCallsTheHook) {
