@@ -19,8 +19,9 @@
 //
 // Counting: the loading layer counts only the preloads its target's loader
 // queued (their start notifications arrive during the loader call; each
-// completion is matched by its document path), so a preload of anyone else
-// can neither keep the scene from being created nor create it early.
+// completion is matched by its document path), so a preload of another
+// document, queued by anyone else before or during the loading, can neither
+// keep the scene from being created nor create it early.
 //
 // Every request goes to the activity record as "goto N accepted" or
 // "goto N ignored". A number without a registered scene is refused with a

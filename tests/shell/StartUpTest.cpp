@@ -129,6 +129,7 @@ TEST_F(StartUpTest, TheSplashShowsTheTitleNoSoonerThanThreeSecondsAfterItsSetUp)
             return title->getCreateSceneSelector()(nullptr);
         });
         ASSERT_NE(splash, nullptr);
+        ze::RefPtr<ze::Scene> keep(splash);  // the splash, gone from the screen, is read below
         Splash* layer = dynamic_cast<Splash*>(splash->getChildren()[0]);
         ASSERT_NE(layer, nullptr);
         const int64_t setUpMs = layer->startTime - (QXUtils::millisecond() - sinceOrigin());
