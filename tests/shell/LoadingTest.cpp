@@ -203,6 +203,26 @@ TEST_F(LoadingTest, RequestsDuringASequenceAreIgnoredAndUnknownNumbersRefused) {
     EXPECT_EQ(countActivity("scene", "P003"), 1);
 }
 
+// Each layer of a sequence keeps the kind the sequence began with, whatever
+// the global kind says later (a direct request sets it meanwhile): the loading
+// scene and the opening overlay still have their iris.
+TEST_F(LoadingTest, TheLayersOfASequenceKeepItsKind) {
+    startOn(GAME_P004);
+    Loading::gotoScene(GAME_P003, nullptr, false);
+    Loading::s_loadingType = Loading::kTypeDirect;
+    untilMs([&] { return loadingScene() != nullptr; });
+    ASSERT_NE(loadingScene(), nullptr);
+    EXPECT_EQ(loadingScene()->getLoadingType(), Loading::kTypeSequence);
+    EXPECT_NE(loadingScene()->getIrisMask(), nullptr);
+    untilMs([&] { return running(GAME_P003); });
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->getLoadingType(), Loading::kTypeSequence);
+    ASSERT_NE(overlay()->getIrisMask(), nullptr);
+    EXPECT_FLOAT_EQ(overlay()->getIrisMask()->getScale(), 0.0f);
+    untilMs([&] { return overlay() == nullptr; });
+    EXPECT_FALSE(Loading::s_isLoading);
+}
+
 // A direct change fades through white in 1 s: no loading scene, no release,
 // no floor, the loading state untouched.
 TEST_F(LoadingTest, ADirectChangeFadesStraightToTheNewScene) {
