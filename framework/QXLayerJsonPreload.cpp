@@ -15,6 +15,15 @@
 #include "framework/QXSkeletonDataCache.h"
 #include "framework/QXUtils.h"
 
+namespace {
+
+void postNotification(const char* name, void* userData, const std::string& documentPath) {
+    QXPreloadNotification notification(name, userData, documentPath);
+    ze::EventDispatcher::getInstance()->dispatchEvent(&notification);
+}
+
+} // namespace
+
 void PreloadJsonResourceInfo::addImage(const std::string& path) {
     // A path already listed was tested. A found file's resolution is kept by
     // the file utilities, so the same image in the next document costs no
@@ -63,7 +72,7 @@ QXLayerJsonPreload::~QXLayerJsonPreload() {
 
 void QXLayerJsonPreload::asyncPreload(const std::string& documentPath, void* userData,
                                       const QXPreloadCallback& callback) {
-    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, userData);
+    postNotification(kStartNotification, userData, documentPath);
     auto info = std::make_unique<PreloadInfo>();
     info->documentPath = documentPath;
     info->userData = userData;
@@ -73,7 +82,7 @@ void QXLayerJsonPreload::asyncPreload(const std::string& documentPath, void* use
 
 void QXLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, const std::string& atlasFile,
                                            void* userData, const QXPreloadCallback& callback) {
-    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, userData);
+    postNotification(kStartNotification, userData, skeletonFile);
     auto info = std::make_unique<PreloadInfo>();
     info->documentPath = skeletonFile;
     info->atlasPath = atlasFile;
@@ -193,7 +202,7 @@ void QXLayerJsonPreload::queueNestedDocuments(PreloadJsonResourceInfo* info) {
             qxLog("QXLayerJsonPreload", "document nests itself, refused: " + path);
             continue;
         }
-        ze::EventDispatcher::getInstance()->dispatchCustomEvent(kStartNotification, nullptr);
+        postNotification(kStartNotification, nullptr, path);
         auto nested = std::make_unique<PreloadInfo>();
         nested->documentPath = path;
         nested->nestedIn = chain;
@@ -307,7 +316,7 @@ void QXLayerJsonPreload::doCallback(PreloadJsonResourceInfo* info) {
     if (!info || !info->owner) return;
     PreloadInfo* owner = info->owner.get();
     if (owner->callback) owner->callback(owner->documentPath, owner->userData);
-    ze::EventDispatcher::getInstance()->dispatchCustomEvent(kCompleteNotification, owner->userData);
+    postNotification(kCompleteNotification, owner->userData, owner->documentPath);
 }
 
 // --- The skeleton data cache's asynchronous add ------------------------------------------------

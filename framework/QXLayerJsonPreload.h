@@ -17,7 +17,9 @@
 // upload. When everything of a request is ready, its callback runs and
 // "AsyncPreloadCompleteNotification" is posted on the render thread; every
 // request posted "AsyncPreloadStartNotification" when it was queued. Both
-// notifications carry the request's user data as the event's data.
+// notifications carry the request's user data as the event's data, and the
+// request's document path (QXPreloadNotification), by which a listener tells
+// its own requests from others'.
 //
 // Threads and locks: two worker threads for the whole run (the game's
 // instance). The request queue and the result queue each have a mutex, held
@@ -51,8 +53,22 @@
 #include "engine/base/Ref.h"
 #include "engine/data/Json.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Event.h"
+
 
 struct PreloadJsonResourceInfo;
+
+// The start and complete notifications: a custom event with the request's
+// user data, and its document path (a skeleton request: the skeleton file).
+class QXPreloadNotification : public ze::EventCustom {
+public:
+    QXPreloadNotification(const std::string& name, void* userData, const std::string& documentPath)
+        : ze::EventCustom(name, userData), documentPath_(documentPath) {}
+    const std::string& getDocumentPath() const { return documentPath_; }
+
+private:
+    std::string documentPath_;
+};
 
 // Called on the render thread with the request's path and user data.
 using QXPreloadCallback = std::function<void(const std::string& path, void* userData)>;

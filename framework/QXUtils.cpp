@@ -53,6 +53,8 @@ bool QXUtils::canClick(const std::string& key, long intervalMs) {
     return false;
 }
 
+void QXUtils::resetClickGuards() { clickTimes().clear(); }
+
 void QXUtils::showScene(ze::Scene* scene, float seconds) {
     if (!scene) {
         ze::logWrite(ze::LogLevel::Debug, "QXUtils", "%s: %s", "showScene", "no scene");

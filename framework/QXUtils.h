@@ -593,8 +593,10 @@ public:
     static void addLocalNotification(const std::string& text, float seconds, bool flag, const char* extra);
     static void clearAllLocalNotifications();
 
-    // Back to the start state: bridge and services, caches and counters (engine
-    // restart; tests). The installed platform side stays.
+    // Back to the start state: bridge and services, caches and counters, and
+    // the tap guards (a new launch in the same process, whose clock may start
+    // before the last accepted taps; engine restart; tests). The installed
+    // platform side stays.
     static void resetPlatformState();
 
     // ===== Screenshots and the photo album (QXUtilsScreens.cpp) ======================
@@ -629,6 +631,8 @@ private:
     static void umengEventOf(const char* name, const char* const* more);
     // The services' caches, counters and flags (resetPlatformState).
     static void resetServiceState();
+    // Forgets every key of the tap guard (resetPlatformState).
+    static void resetClickGuards();
     static ze::Rect combineAABBInWorldOf(const ze::Node* const* nodes, size_t count);
 };
 

@@ -213,4 +213,5 @@ void QXUtils::resetPlatformState() {
     b.side = side;
     ze::Scheduler::getInstance()->unscheduleAllForTarget(QXUtilsTimer::getInstance());
     resetServiceState();
+    resetClickGuards();
 }

@@ -113,6 +113,10 @@ GOALS = [
      "bench_labels/BM_HundredLabelsOfOneFont", lambda b: b["draw_calls"], "draw calls", 2, "max"),
     ("1,000 sprites with 100 labels / the sprites alone (side by side)",
      "bench_labels/BM_ThousandSpritesWithHundredLabels", lambda b: b["ratio"], "x", 1.3, "max"),
+    # The first change of a run also decodes the loading picture and first
+    # draws it (the run's "first_ms").
+    ("Scene change, game to game: own work beyond the fixed timings",
+     "bench_shell_flow/BM_SceneChangeOwnWork/manual_time", lambda b: b["own_ms"], "ms", 50.0, "max"),
 ]
 
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project and runs the desktop host `zoo`:
-# in a window when a display is present, else headless, writing a few
-# screenshots into the build folder's shots folder. Arguments go to zoo.
+# Installs what is missing, builds the project and runs the game in the
+# desktop host `zoo`: in a window when a display is present, else headless,
+# writing screenshots of the splash, the title, the title's start leading
+# through the loading iris and the scene after it into the build folder's
+# shots folder. Arguments go to zoo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,11 +27,15 @@ SHOTS="$BUILD_DIR/shots"
 SCRIPT="$(mktemp)"
 trap 'rm -f "$SCRIPT"' EXIT
 cat > "$SCRIPT" <<'SCRIPT'
-# No display: a few seconds of virtual time, a screenshot now and then.
-1 shot play-01s
-4 shot play-04s
-8 shot play-08s
-8.1 quit
+# No display: the splash, the title, a tap on its start button, the loading
+# iris closing, the loading scene and the scene that follows.
+1 shot play-01s-splash
+4 shot play-04s-title
+6 tap 681.5 170
+6.9 shot play-06.9s-iris
+7.8 shot play-07.8s-loading
+11.5 shot play-11.5s-next-scene
+11.6 quit
 SCRIPT
 "$ZOO" --headless --script "$SCRIPT" --shots "$SHOTS" "$@"
 echo "play: screenshots in $SHOTS"

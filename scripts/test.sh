@@ -34,7 +34,7 @@ fi
 TSAN_TESTS=(
     engine_base_tests engine_data_tests engine_scene_tests engine_render_tests engine_anim_tests
     engine_audio_tests engine_runtime_tests framework_core_tests framework_documents_tests
-    framework_skeleton_tests tools_resgen_tests
+    framework_skeleton_tests tools_resgen_tests shell_flow_tests
 )
 
 # intercept_tls_get_addr=0: the leak checker's thread scan otherwise crashes

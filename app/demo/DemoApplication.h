@@ -1,6 +1,6 @@
 #pragma once
 // A small application object that shows the demo pages: what the desktop host
-// runs until the game's application object takes its place. Every page gets
+// runs with --demo in place of the game's application object. Every page gets
 // the same "next" button in the top-right corner of the visible area; tapping
 // it replaces the scene with the next page, after the last one the first.
 

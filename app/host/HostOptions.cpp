@@ -123,6 +123,10 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& o, std::str
             o.headless = true;
         } else if (a == "--dump-settings") {
             o.dumpSettings = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--scenes") {
+            o.listScenes = true;
         } else if (a == "--resources" || a == "--data-dir" || a == "--script" || a == "--record" ||
                    a == "--shots" || a == "--log") {
             if (!value(v)) return false;
@@ -194,7 +198,9 @@ const char* usageText() {
            "  --shots DIR       folder of screenshots (default: shots)\n"
            "  --log FILE        write scene changes, platform actions and sounds, one line each\n"
            "  --dump-settings   print every persisted key as key=value at the end\n"
-           "  --seed N          seed of the random generator\n";
+           "  --seed N          seed of the random generator\n"
+           "  --demo            the demo pages instead of the game\n"
+           "  --scenes          print the numbers of the registered scenes and stop\n";
 }
 
 } // namespace zoo::host

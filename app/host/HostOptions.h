@@ -19,6 +19,8 @@ struct HostOptions {
     std::string shots = "shots";
     std::string log;
     bool dumpSettings = false;
+    bool demo = false;        // the demo pages instead of the game
+    bool listScenes = false;  // print the registered scene numbers and stop
     bool hasSeed = false;
     uint32_t seed = 0;
     bool help = false;

@@ -171,7 +171,7 @@ bool HostSession::start(HostSurface* window, AppFactory factory) {
         }
     }
 
-    app_ = factory ? factory() : createApplication();
+    app_ = factory ? factory() : createApplication(options_.demo);
     if (!app_) {
         std::fprintf(err_, "zoo: no application to start\n");
         return false;

@@ -7,6 +7,7 @@
 
 #include "app/host/Host.h"
 #include "app/host/HostOptions.h"
+#include "app/host/StartApplication.h"
 
 int main(int argc, char** argv) {
     zoo::host::HostOptions options = zoo::host::defaultOptions();
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(zoo::host::usageText(), stdout);
+        return 0;
+    }
+    if (options.listScenes) {
+        std::printf("%s\n", zoo::host::registeredScenes().c_str());
         return 0;
     }
     return zoo::host::runHost(options);

@@ -36,6 +36,7 @@ void BM_HostFrameOverhead(benchmark::State& state) {
     ScratchDir dir;
     zoo::host::HostOptions o;
     o.headless = true;
+    o.demo = true;
     o.resources = dir.path;
     o.dataDir = dir.file("data");
     o.shots = dir.file("shots");

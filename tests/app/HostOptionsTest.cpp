@@ -14,7 +14,8 @@ TEST(HostOptions, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(zoo::host::parseOptions({"--resources", "res", "--data-dir", "data", "--size", "2048x1536",
                                          "--headless", "--seconds", "2.5", "--script", "s.txt", "--record", "r.txt",
-                                         "--shots", "out", "--log", "log.txt", "--dump-settings", "--seed", "42"},
+                                         "--shots", "out", "--log", "log.txt", "--dump-settings", "--seed", "42",
+                                         "--demo", "--scenes"},
                                         o, error))
         << error;
     EXPECT_EQ(o.resources, "res");
@@ -30,10 +31,14 @@ TEST(HostOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.dumpSettings);
     EXPECT_TRUE(o.hasSeed);
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_TRUE(o.demo);
+    EXPECT_TRUE(o.listScenes);
 
     HostOptions f;
     ASSERT_TRUE(zoo::host::parseOptions({"--frames", "7"}, f, error));
     EXPECT_EQ(f.frames, 7);
+    EXPECT_FALSE(f.demo);  // the game by default
+    EXPECT_FALSE(f.listScenes);
     EXPECT_EQ(zoo::host::framesForSeconds(1.0), 60);
     EXPECT_EQ(zoo::host::framesForSeconds(0), 0);
 }

@@ -38,10 +38,12 @@ struct HostRun {
     std::string out, err;
 };
 
-// Options for a headless run inside `dir`: its own data folder and shots folder.
+// Options for a headless run of the demo pages inside `dir`: its own data
+// folder and shots folder.
 inline zoo::host::HostOptions headlessOptions(const TempDir& dir) {
     zoo::host::HostOptions o;
     o.headless = true;
+    o.demo = true;
     o.resources = dir.path();
     o.dataDir = dir.file("data");
     o.shots = dir.file("shots");

@@ -29,14 +29,14 @@ bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPL
         }                                                                                           \
     } while (0)
 
-// The executable in a window: a scripted tap reaches the demo's button and the
-// shot, read before the swap, shows it.
+// The executable in a window (the demo pages): a scripted tap reaches the
+// demo's button and the shot, read before the swap, shows it.
 TEST(WindowRun, ScriptedRunInAWindow) {
     SKIP_WITHOUT_DISPLAY();
     zt::TempDir dir;
     std::string script = dir.write("s.txt", "0.2 shot before\n0.3 tap 280 475\n0.4 shot after\n0.5 quit\n");
     std::string command = std::string("'") + ZOO_EXECUTABLE +
-                          "' --script '" + script + "' --shots '" + dir.file("shots") + "' --data-dir '" +
+                          "' --demo --script '" + script + "' --shots '" + dir.file("shots") + "' --data-dir '" +
                           dir.file("data") + "' --resources '" + dir.path() + "' >'" + dir.file("output.txt") +
                           "' 2>&1";
     int status = std::system(command.c_str());

@@ -42,6 +42,7 @@ std::string systemFontPath(const std::string& name);
 const std::string& labelFontPath();
 
 // Distinct colours in a sequence: neighbours in the sequence differ in hue.
+// The generator takes a picture's index from its path.
 Rgb sequenceColour(size_t index);
 // A colour index that depends only on the resource's path, so adding or
 // reordering other resources never changes a picture (nor the golden images

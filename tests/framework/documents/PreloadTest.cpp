@@ -266,6 +266,40 @@ TEST_F(PreloadTest, TwoNestedDocumentsOneOfThemMissing) {
     EXPECT_LT(lastNestedStart, parentComplete);
 }
 
+// Every notification also carries its request's document path, nested
+// documents and missing files included, so a listener can tell its own
+// requests from others'.
+TEST_F(PreloadTest, NotificationsCarryTheDocumentPath) {
+    ZT_REQUIRE_FIXTURES();
+    std::vector<std::string> paths;
+    auto* events = ze::EventDispatcher::getInstance();
+    auto record = [&paths](const char* kind) {
+        return [&paths, kind](ze::EventCustom* e) {
+            auto* n = dynamic_cast<QXPreloadNotification*>(e);
+            paths.push_back(std::string(kind) + " " + (n ? n->getDocumentPath() : "?"));
+        };
+    };
+    ze::EventListenerCustom* start =
+        events->addCustomEventListener(QXLayerJsonPreload::kStartNotification, record("start"));
+    ze::EventListenerCustom* complete =
+        events->addCustomEventListener(QXLayerJsonPreload::kCompleteNotification, record("complete"));
+    preloader_->asyncPreload("fixtures/json/nested_outer.json", &parent_, nullptr);
+    preloader_->asyncPreload("pre/missing.json", nullptr, nullptr);
+    const bool done = runUntilCompletes(4);
+    events->removeEventListener(start);
+    events->removeEventListener(complete);
+    ASSERT_TRUE(done);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, std::vector<std::string>({"complete fixtures/json/missing_inner.json",
+                                               "complete fixtures/json/nested_inner.json",
+                                               "complete fixtures/json/nested_outer.json",
+                                               "complete pre/missing.json",
+                                               "start fixtures/json/missing_inner.json",
+                                               "start fixtures/json/nested_inner.json",
+                                               "start fixtures/json/nested_outer.json",
+                                               "start pre/missing.json"}));
+}
+
 TEST_F(PreloadTest, MissingAndBrokenImagesStillComplete) {
     writeFile("pre/broken.png", "this is not a picture");
     writeFile("pre/three.json", R"({"Content": {"Content": {"ObjectData": {"ctype": "LayerObjectData", "Name": "r",

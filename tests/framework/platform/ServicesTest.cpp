@@ -144,6 +144,16 @@ TEST_F(ServicesTest, DisabledAdsKeepTheBannerYButAskForNothing) {
     EXPECT_TRUE(platform_.calls().empty());
 }
 
+// A new launch in the same process starts its clock again: the tap guards of
+// the last launch are forgotten with the rest of the platform state, or taps
+// would be refused until the new clock passed the old one's last tap.
+TEST_F(ServicesTest, ANewLaunchForgetsTheTapGuards) {
+    EXPECT_TRUE(Q::canClick("back", 100));
+    EXPECT_FALSE(Q::canClick("back", 100));
+    Q::resetPlatformState();
+    EXPECT_TRUE(Q::canClick("back", 100));
+}
+
 TEST_F(ServicesTest, BannerAndMoreGamesDataBeforeStartEndTheProgram) {
     Q::resetPlatformState();  // not started
     for (const char* name : {"showAds", "updateMoreGameData"}) {
