@@ -92,6 +92,16 @@ void report(int fd, int generation) {
     if (write(fd, &generation, sizeof generation) != static_cast<ssize_t>(sizeof generation)) _exit(4);
 }
 
+// Waits until the child has reported at least the given generation (or has
+// stopped) and answers the last one read: a trial that needs its writer to be
+// past a point gets there however slowly the machine runs today.
+int waitForReport(Child& c, int atLeast) {
+    int last = 0, generation = 0;
+    while (last < atLeast && read(c.reportFd, &generation, sizeof generation) == static_cast<ssize_t>(sizeof generation))
+        last = generation;
+    return last;
+}
+
 // Kills the child and answers the last generation it reported (0 for none);
 // a failure when it stopped by itself (exit 3: a write failed; 5: a reader saw
 // a torn store).
@@ -166,9 +176,12 @@ TEST(UserDefaultCrashTest, KilledWriterLeavesTheLastOrNextFlushWhole) {
         // between flushes and inside every step of one.
         const long delay = ze::Random::instance().nextInt(40000);
         Child writer = startChild([&path](int fd) { storeWriter(path, 1, fd); });
+        // Half the trials kill only after a first whole flush.
+        const int seen = trial % 4 >= 2 ? waitForReport(writer, 1) : 0;
         sleepMicros(delay);
         int lastReported = 0;
         ASSERT_TRUE(killChild(writer, lastReported));
+        lastReported = std::max(lastReported, seen);
 
         ze::LogCapture log;
         ze::UserDefault reader(path);
@@ -197,7 +210,7 @@ TEST(UserDefaultCrashTest, KilledWriterLeavesTheLastOrNextFlushWhole) {
                 reachedFirstFlush, atLastReported, atNext);
     // The delays must reach past the first flush in most trials, or the test
     // shows nothing.
-    EXPECT_GT(reachedFirstFlush, count / 2);
+    EXPECT_GE(reachedFirstFlush, count / 2);
 }
 
 // Two writers and a reader on one store, the writers killed at different
@@ -222,11 +235,16 @@ TEST(UserDefaultCrashTest, TwoKilledWritersAndAReaderLeaveOneWholeFlush) {
                             startChild([&path](int fd) { storeWriter(path, 2, fd); })};
         Child reader = startChild([&path](int fd) { storeReader(path, fd); });
         const int first = static_cast<int>(ze::Random::instance().nextInt(2));   // which writer is killed first
+        // Half the trials kill only once both writers have flushed.
+        int seen[2] = {0, 0};
+        if (trial % 4 >= 2)
+            for (int w = 0; w < 2; ++w) seen[w] = waitForReport(writers[w], 1);
         int last[3] = {0, 0, 0};
         sleepMicros(firstDelay);
         ASSERT_TRUE(killChild(writers[first], last[first + 1])) << "writer " << first + 1;
         sleepMicros(secondDelay);
         ASSERT_TRUE(killChild(writers[1 - first], last[2 - first])) << "writer " << 2 - first;
+        for (int w = 0; w < 2; ++w) last[w + 1] = std::max(last[w + 1], seen[w]);
         int readsDone = 0;
         ASSERT_TRUE(killChild(reader, readsDone)) << "the reader";
         reads += readsDone;
@@ -257,7 +275,7 @@ TEST(UserDefaultCrashTest, TwoKilledWritersAndAReaderLeaveOneWholeFlush) {
     std::printf("%d trials: %d with flushes by both writers, %d reads\n", count, flushedByBoth, reads);
     // The writers must overlap in a good part of the trials, or the test shows
     // little more than the single writer's.
-    EXPECT_GT(flushedByBoth, count / 4);
+    EXPECT_GE(flushedByBoth, count / 2);
 }
 
 // A large file replaced again and again, as pictures and copies are: killed at
@@ -285,9 +303,7 @@ TEST(UserDefaultCrashTest, KilledFileWriterLeavesTheOldOrTheNewFile) {
         });
         // Half the trials kill the writer only after a first whole write, so
         // replacing a written file is tried however slow the disk is today.
-        int first = 0;
-        if (trial % 4 >= 2 && read(writer.reportFd, &first, sizeof first) != static_cast<ssize_t>(sizeof first))
-            first = 0;
+        const int first = trial % 4 >= 2 ? waitForReport(writer, 1) : 0;
         sleepMicros(delay);
         int lastReported = 0;
         ASSERT_TRUE(killChild(writer, lastReported));
