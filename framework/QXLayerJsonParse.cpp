@@ -74,28 +74,33 @@ JsonNodeType QXLayerJsonParse::getLayout2NodeType(const ze::JsonValue& object) {
     if (!ctype) return JsonNodeType::Unknown;
     struct Entry {
         const char* name;
+        size_t length;
         JsonNodeType type;
     };
+#define QX_KIND(name, type) {name, sizeof name - 1, JsonNodeType::type}
     static const Entry kTypes[] = {
-        {"PanelObjectData", JsonNodeType::Layer},
-        {"LayerObjectData", JsonNodeType::Layer},
-        {"SingleNodeObjectData", JsonNodeType::Layer},
-        {"SpriteObjectData", JsonNodeType::Sprite},
-        {"KVSpriteObjectData", JsonNodeType::Sprite},
-        {"ButtonObjectData", JsonNodeType::Button},
-        {"TextObjectData", JsonNodeType::Label},
-        {"KVSpineObjectData", JsonNodeType::Skeleton},
-        {"TextBMFontObjectData", JsonNodeType::BMFontLabel},
-        {"ScrollViewObjectData", JsonNodeType::ScrollView},
-        {"ListViewObjectData", JsonNodeType::ListView},
-        {"PageViewObjectData", JsonNodeType::PageView},
-        {"ImageViewObjectData", JsonNodeType::ImageView},
-        {"ParticleObjectData", JsonNodeType::Particle},
-        {"ProjectNodeObjectData", JsonNodeType::LayerJson},
-        {"GameMapObjectData", JsonNodeType::TileMap},
+        QX_KIND("PanelObjectData", Layer),
+        QX_KIND("LayerObjectData", Layer),
+        QX_KIND("SingleNodeObjectData", Layer),
+        QX_KIND("SpriteObjectData", Sprite),
+        QX_KIND("KVSpriteObjectData", Sprite),
+        QX_KIND("ButtonObjectData", Button),
+        QX_KIND("TextObjectData", Label),
+        QX_KIND("KVSpineObjectData", Skeleton),
+        QX_KIND("TextBMFontObjectData", BMFontLabel),
+        QX_KIND("ScrollViewObjectData", ScrollView),
+        QX_KIND("ListViewObjectData", ListView),
+        QX_KIND("PageViewObjectData", PageView),
+        QX_KIND("ImageViewObjectData", ImageView),
+        QX_KIND("ParticleObjectData", Particle),
+        QX_KIND("ProjectNodeObjectData", LayerJson),
+        QX_KIND("GameMapObjectData", TileMap),
     };
+#undef QX_KIND
+    // The length first: every document node asks, and only a few kinds share one.
+    const size_t length = std::strlen(ctype);
     for (const Entry& e : kTypes)
-        if (std::strcmp(ctype, e.name) == 0) return e.type;
+        if (e.length == length && std::memcmp(ctype, e.name, length) == 0) return e.type;
     return JsonNodeType::Unknown;
 }
 
