@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -62,56 +61,51 @@ inline bool equalsIgnoringCase(const char* a, const char* b, size_t n) {
 // the names as long as the key, first match first. Each thread keeps the
 // indexes of the last objects it searched; every document's destruction makes
 // them all stale, since a later document may take the freed memory and its
-// objects the same addresses.
+// objects the same addresses. Objects too large for an index are searched.
 
 constexpr rapidjson::SizeType kIndexedMembers = 8;
+constexpr rapidjson::SizeType kMaxIndexedMembers = 64;
 constexpr int kIndexesPerThread = 4;
 // Names this long or longer share the last chain.
 constexpr size_t kLengthChains = 32;
-constexpr uint32_t kEndOfChain = 0xffffffffu;
-// An index this large is given back when its place goes to a smaller object.
-constexpr size_t kKeptIndexEntries = 4096;
+constexpr uint8_t kEndOfChain = 0xff;
 
 std::atomic<uint64_t> g_documentsDestroyed{0};
 
+// Plain data, so that a thread reaches its indexes without a guard.
 struct MemberIndex {
     struct Entry {
         const char* name;
-        size_t length;
-        const Node* value;
-        uint32_t next;   // the next member whose name is in the same chain
+        uint32_t length;
+        uint8_t next;   // the next member whose name is in the same chain
     };
-    const Node* object = nullptr;
-    rapidjson::SizeType count = 0;
-    uint64_t generation = 0;
-    uint32_t heads[kLengthChains];
-    std::vector<Entry> entries;
+    const Node* object;
+    uint64_t generation;
+    uint8_t heads[kLengthChains];
+    Entry entries[kMaxIndexedMembers];
 
     static size_t chainOf(size_t length) { return length < kLengthChains ? length : kLengthChains - 1; }
 
-    void build(const Node* n, uint64_t currentGeneration) {
-        object = nullptr;
-        count = n->MemberCount();
-        if (entries.capacity() > kKeptIndexEntries && count <= kKeptIndexEntries) std::vector<Entry>().swap(entries);
-        entries.resize(count);
-        std::memset(heads, 0xff, sizeof heads);
+    // Out of line: once per object, and the lookups stay small.
+    __attribute__((noinline)) void build(const Node* n, uint64_t currentGeneration) {
+        std::memset(heads, kEndOfChain, sizeof heads);
         const auto first = n->MemberBegin();
         // From the last member back, so that each chain runs in document order.
-        for (rapidjson::SizeType i = count; i-- > 0;) {
+        for (rapidjson::SizeType i = n->MemberCount(); i-- > 0;) {
             const Node& name = first[i].name;
-            const size_t length = name.GetStringLength();
-            uint32_t& head = heads[chainOf(length)];
-            entries[i] = Entry{name.GetString(), length, &first[i].value, head};
-            head = i;
+            const uint32_t length = name.GetStringLength();
+            uint8_t& head = heads[chainOf(length)];
+            entries[i] = Entry{name.GetString(), length, head};
+            head = static_cast<uint8_t>(i);
         }
         object = n;
         generation = currentGeneration;
     }
 
     const Node* find(const char* key, size_t length) const {
-        for (uint32_t k = heads[chainOf(length)]; k != kEndOfChain;) {
+        for (uint8_t k = heads[chainOf(length)]; k != kEndOfChain;) {
             const Entry& e = entries[k];
-            if (e.length == length && equalsIgnoringCase(e.name, key, length)) return e.value;
+            if (e.length == length && equalsIgnoringCase(e.name, key, length)) return &object->MemberBegin()[k].value;
             k = e.next;
         }
         return nullptr;
@@ -120,25 +114,24 @@ struct MemberIndex {
 
 struct MemberIndexes {
     MemberIndex slots[kIndexesPerThread];
-    int last = 0;   // the slot that answered last
-    int next = 0;   // the slot the next index takes
+    int last;   // the slot that answered last
+    int next;   // the slot the next index takes
 };
 
 thread_local MemberIndexes t_memberIndexes;
 
-const Node* indexedMember(const Node* n, const char* key) {
-    const size_t length = std::strlen(key);
+const Node* indexedMember(const Node* n, const char* key, size_t length) {
     const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
     MemberIndexes& indexes = t_memberIndexes;
-    auto answers = [&](const MemberIndex& index) {
-        return index.object == n && index.generation == generation && index.count == n->MemberCount();
-    };
-    if (answers(indexes.slots[indexes.last])) return indexes.slots[indexes.last].find(key, length);
-    for (int slot = 0; slot < kIndexesPerThread; ++slot)
-        if (answers(indexes.slots[slot])) {
+    const MemberIndex& recent = indexes.slots[indexes.last];
+    if (recent.object == n && recent.generation == generation) return recent.find(key, length);
+    for (int slot = 0; slot < kIndexesPerThread; ++slot) {
+        const MemberIndex& index = indexes.slots[slot];
+        if (index.object == n && index.generation == generation) {
             indexes.last = slot;
-            return indexes.slots[slot].find(key, length);
+            return index.find(key, length);
         }
+    }
     // Slots are taken in turn.
     MemberIndex& index = indexes.slots[indexes.next];
     indexes.last = indexes.next;
@@ -147,8 +140,7 @@ const Node* indexedMember(const Node* n, const char* key) {
     return index.find(key, length);
 }
 
-const Node* scannedMember(const Node* n, const char* key) {
-    const size_t length = std::strlen(key);
+const Node* scannedMember(const Node* n, const char* key, size_t length) {
     for (auto it = n->MemberBegin(), end = n->MemberEnd(); it != end; ++it)
         if (it->name.GetStringLength() == length && equalsIgnoringCase(it->name.GetString(), key, length))
             return &it->value;
@@ -220,10 +212,12 @@ const char* JsonValue::nameAt(int index) const {
     return i < n->MemberCount() ? (n->MemberBegin() + i)->name.GetString() : nullptr;
 }
 
-JsonValue JsonValue::member(const char* name) const {
+JsonValue JsonValue::memberNamed(const char* name, size_t length) const {
     const Node* n = nodeOf(*this);
-    if (!n || !name || !n->IsObject()) return {};
-    const Node* found = n->MemberCount() >= kIndexedMembers ? indexedMember(n, name) : scannedMember(n, name);
+    if (!n || !n->IsObject()) return {};
+    const rapidjson::SizeType count = n->MemberCount();
+    const Node* found = count >= kIndexedMembers && count <= kMaxIndexedMembers ? indexedMember(n, name, length)
+                                                                                 : scannedMember(n, name, length);
     return found ? JsonAccess::handle(found) : JsonValue();
 }
 

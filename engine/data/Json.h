@@ -16,6 +16,7 @@
 // Handles and the strings they answer live as long as their document.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,7 @@ public:
     const char* nameAt(int index) const;
 
     // The first member whose name equals `name` ignoring ASCII case.
-    JsonValue member(const char* name) const;
+    JsonValue member(const char* name) const { return name ? memberNamed(name, std::strlen(name)) : JsonValue(); }
     JsonValue member(const std::string& name) const { return member(name.c_str()); }
     bool hasMember(const char* name) const { return member(name).valid(); }
 
@@ -87,6 +88,9 @@ private:
     friend class JsonDocument;
     friend struct JsonAccess;
     explicit JsonValue(const void* node) : node_(node) {}
+    // member() for a name of `length` bytes (inline, so that the length of a
+    // literal key is known where it is written).
+    JsonValue memberNamed(const char* name, size_t length) const;
     const void* node_ = nullptr;
 };
 

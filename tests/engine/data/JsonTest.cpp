@@ -68,7 +68,8 @@ JsonValue firstMatch(const JsonValue& object, const std::string& key) {
 
 // Objects of many members, as scene documents' nodes have, with names that
 // differ only in case, share their lengths, their beginnings or their ends,
-// and names longer than thirty characters.
+// and names longer than thirty characters; once as they are, once with so many
+// more members after them that they are searched without an index.
 TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
     const std::string longName(40, 'q');
     const std::vector<std::string> names = {
@@ -76,13 +77,6 @@ TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
         "RotationSkewY", "rotationskewx", "Tag", "tag", "TAG", "A", "a", "", "Name", "nAME",
         longName, longName + "r", "Q" + longName.substr(1), longName + "R", "x\xC3\xA9", "X\xC3\x89", "@", "`",
         "[", "{", "Z", "z", "CColor", "Alpha"};
-    std::string text = "{";
-    for (size_t i = 0; i < names.size(); ++i) text += (i ? ",\"" : "\"") + names[i] + "\":" + std::to_string(i);
-    text += "}";
-    auto doc = parseOk(text);
-    JsonValue root = doc->root();
-    ASSERT_EQ(root.size(), static_cast<int>(names.size()));
-
     std::vector<std::string> keys = names;
     for (const std::string& n : names) {
         std::string upper = n, lower = n;
@@ -93,17 +87,26 @@ TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
         if (!n.empty()) keys.push_back(n.substr(0, n.size() - 1));
         keys.push_back(n + "s");
     }
-    keys.insert(keys.end(), {"absent", "ROTATIONSKEWY", "scaley", "x\xC3\xA9", "X\xC3\xA9", "\xC3\xA9"});
-    for (int pass = 0; pass < 2; ++pass)   // the second pass finds the object's index made
-        for (const std::string& key : keys) {
-            SCOPED_TRACE(key);
-            EXPECT_EQ(root.member(key), firstMatch(root, key));
-        }
-    EXPECT_EQ(root.getInt("scalex", -1), 3);
-    EXPECT_EQ(root.getInt("TAG", -1), 10);
-    EXPECT_EQ(root.getInt("", -1), 15);
-    EXPECT_EQ(root.getInt("z", -1), 28);
-    EXPECT_FALSE(root.member(std::string(41, 'Q') + "x").valid());
+    keys.insert(keys.end(), {"absent", "ROTATIONSKEWY", "scaley", "x\xC3\xA9", "X\xC3\xA9", "\xC3\xA9", "pad7"});
+    for (int padding : {0, 100}) {
+        SCOPED_TRACE(padding);
+        std::string text = "{";
+        for (size_t i = 0; i < names.size(); ++i) text += (i ? ",\"" : "\"") + names[i] + "\":" + std::to_string(i);
+        for (int i = 0; i < padding; ++i) text += ",\"pad" + std::to_string(i) + "\":0";
+        auto doc = parseOk(text + "}");
+        JsonValue root = doc->root();
+        ASSERT_EQ(root.size(), static_cast<int>(names.size()) + padding);
+        for (int pass = 0; pass < 2; ++pass)   // the second pass finds an index made
+            for (const std::string& key : keys) {
+                SCOPED_TRACE(key);
+                EXPECT_EQ(root.member(key), firstMatch(root, key));
+            }
+        EXPECT_EQ(root.getInt("scalex", -1), 3);
+        EXPECT_EQ(root.getInt("TAG", -1), 10);
+        EXPECT_EQ(root.getInt("", -1), 15);
+        EXPECT_EQ(root.getInt("z", -1), 28);
+        EXPECT_FALSE(root.member(std::string(41, 'Q') + "x").valid());
+    }
 }
 
 // Lookups alternate between more large objects than a thread keeps indexes
