@@ -129,7 +129,9 @@ TEST_F(ServicesTest, ConversionsOfManyNodeClassesInTurn) {
             SCOPED_TRACE(typeid(*n).name());
             QXBase* expected = dynamic_cast<QXBase*>(n);
             EXPECT_EQ(QXBase::convertToQXBase(n), expected);
-            if (expected) EXPECT_EQ(expected->nodeInstance(), n);
+            if (expected) {
+                EXPECT_EQ(expected->nodeInstance(), n);
+            }
         }
 }
 
