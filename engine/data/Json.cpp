@@ -241,9 +241,24 @@ double JsonValue::asDouble(double defaultValue) const {
     return n && n->IsNumber() ? n->GetDouble() : defaultValue;
 }
 
-bool JsonValue::getBool(const char* key, bool defaultValue) const {
-    JsonValue m = member(key);
-    return m.valid() ? m.isTrue() : defaultValue;
+const char* JsonValue::stringNamed(const char* name, size_t length, const char* defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsString() ? m->GetString() : defaultValue;
+}
+
+int JsonValue::intNamed(const char* name, size_t length, int defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsNumber() ? clampToInt(*m) : defaultValue;
+}
+
+float JsonValue::floatNamed(const char* name, size_t length, float defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsNumber() ? static_cast<float>(m->GetDouble()) : defaultValue;
+}
+
+bool JsonValue::boolNamed(const char* name, size_t length, bool defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m ? m->IsTrue() : defaultValue;
 }
 
 JsonDocument::~JsonDocument() = default;
