@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/data/FileUtils.h"
 #include "framework/QXLog.h"
@@ -113,10 +114,11 @@ std::string QXLayerJsonParse::getJsonOptionsPath(const ze::JsonValue& options, c
 // --- Layout 2 value readers -----------------------------------------------------------------
 
 float QXLayerJsonParse::Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue) {
-    ze::JsonValue value = object.member(key);
-    if (!value.isNumber()) return defaultValue;
-    const float hundredths = value.asFloat(defaultValue) * 100.0f;
-    return std::trunc(hundredths) / 100.0f;
+    // A parsed number is never NaN (a double beyond float's range becomes an
+    // infinity), so NaN marks a member that is absent or no number.
+    const float value = object.getFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan(value)) return defaultValue;
+    return std::trunc(value * 100.0f) / 100.0f;
 }
 
 ze::Vec2 QXLayerJsonParse::parseJsonPosition(const ze::JsonValue& object) {
