@@ -2,9 +2,7 @@
 // depth guard shared by the scene-document family.
 #include "framework/QXLayerJsonParse.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "engine/data/FileUtils.h"
 #include "framework/QXLog.h"
@@ -112,14 +110,6 @@ std::string QXLayerJsonParse::getJsonOptionsPath(const ze::JsonValue& options, c
 }
 
 // --- Layout 2 value readers -----------------------------------------------------------------
-
-float QXLayerJsonParse::Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue) {
-    // A parsed number is never NaN (a double beyond float's range becomes an
-    // infinity), so NaN marks a member that is absent or no number.
-    const float value = object.getFloat(key, std::numeric_limits<float>::quiet_NaN());
-    if (std::isnan(value)) return defaultValue;
-    return std::trunc(value * 100.0f) / 100.0f;
-}
 
 ze::Vec2 QXLayerJsonParse::parseJsonPosition(const ze::JsonValue& object) {
     return ze::Vec2(Json_getFloatRound2(object, "X", 0), Json_getFloatRound2(object, "Y", 0));
