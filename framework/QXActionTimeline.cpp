@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "framework/QXBase.h"
+#include "framework/QXCast.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLayerJsonParse.h"
 #include "framework/QXLog.h"
@@ -41,7 +42,7 @@ void foreachNodeDescendant(ze::Node* node, const std::function<void(ze::Node*)>&
     const ze::RefVector<ze::Node> children = node->getChildren();
     for (ze::Node* child : children) {
         fn(child);
-        if (!dynamic_cast<QXLayerJson*>(child)) foreachNodeDescendant(child, fn);
+        if (!qxCast<QXLayerJson>(child)) foreachNodeDescendant(child, fn);
     }
 }
 
@@ -50,7 +51,7 @@ template <class Fn>
 void visitNodeDescendants(ze::Node* node, Fn& fn) {
     for (ze::Node* child : node->getChildren()) {
         fn(child);
-        if (!dynamic_cast<QXLayerJson*>(child)) visitNodeDescendants(child, fn);
+        if (!qxCast<QXLayerJson>(child)) visitNodeDescendants(child, fn);
     }
 }
 

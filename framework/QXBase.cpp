@@ -12,6 +12,7 @@
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/actions/Actions.h"
 #include "framework/QXActions.h"
+#include "framework/QXCast.h"
 #include "framework/QXLayer.h"
 #include "framework/QXSpriteShader.h"
 #include "framework/QXUtils.h"
@@ -91,11 +92,11 @@ QXBase::~QXBase() {
 // --- The carrying node ------------------------------------------------------------------
 
 ze::Node* QXBase::nodeInstance() const {
-    if (!node_) node_ = dynamic_cast<ze::Node*>(const_cast<QXBase*>(this));
+    if (!node_) node_ = qxCast<ze::Node>(const_cast<QXBase*>(this));
     return node_;
 }
 
-QXBase* QXBase::convertToQXBase(ze::Node* node) { return node ? dynamic_cast<QXBase*>(node) : nullptr; }
+QXBase* QXBase::convertToQXBase(ze::Node* node) { return qxCast<QXBase>(node); }
 
 int QXBase::nodeQXInstanceType(ze::Node* node) {
     QXBase* base = convertToQXBase(node);

@@ -130,14 +130,20 @@ ze::Node* QXLayerJson2x::createAndReadJsonNode(const ze::JsonValue& object, Json
             return nullptr;
         }
     }
-    node = readJsonNode(object, node);
+    node = readJsonNode(object, node, type, name);
     if (node) readJsonNodeCompleted(name, node);
     return node;
 }
 
 ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* node) {
-    JsonNodeType type = JsonNodeType::Unknown;
-    node = readJsonNodeOptions(object, node, type);
+    const JsonNodeType type = getJsonNodeType(object);
+    if (type == JsonNodeType::Unknown) return readJsonNode(object, node, type, std::string());
+    return readJsonNode(object, node, type, object.getString("Name", ""));
+}
+
+ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* node, JsonNodeType type,
+                                      const std::string& name) {
+    node = readJsonNodeOptions(object, node, type, name);
     if (!node) return nullptr;
     ze::JsonValue children = object.member("Children");
     int z = 0;
@@ -160,7 +166,12 @@ ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* nod
 ze::Node* QXLayerJson2x::readJsonNodeOptions(const ze::JsonValue& object, ze::Node* node, JsonNodeType& type) {
     type = getJsonNodeType(object);
     if (type == JsonNodeType::Unknown) return node;
-    const std::string name = object.getString("Name", "");
+    return readJsonNodeOptions(object, node, type, object.getString("Name", ""));
+}
+
+ze::Node* QXLayerJson2x::readJsonNodeOptions(const ze::JsonValue& object, ze::Node* node, JsonNodeType& type,
+                                             const std::string& name) {
+    if (type == JsonNodeType::Unknown) return node;
     // The document itself keeps being the document whatever its root kind.
     if (node == this && madeByReader(type)) {
         type = JsonNodeType::Unknown;

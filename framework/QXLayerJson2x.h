@@ -97,6 +97,11 @@ public:
     ~QXLayerJson2x() override;
 
 private:
+    // readJsonNode and readJsonNodeOptions for an object whose kind (known,
+    // or Unknown) and "Name" are already read.
+    ze::Node* readJsonNode(const ze::JsonValue& object, ze::Node* node, JsonNodeType type, const std::string& name);
+    ze::Node* readJsonNodeOptions(const ze::JsonValue& object, ze::Node* node, JsonNodeType& type,
+                                  const std::string& name);
     // Plays a clone: the common steps of playAnimation and playAnimationOnly.
     QXActionTimeline* playClone(const std::string& name, bool only, bool stopFirst, bool loop, ze::Node* target,
                                 const QXTimelineStartCallback& callback);

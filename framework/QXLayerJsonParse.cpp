@@ -2,7 +2,6 @@
 // depth guard shared by the scene-document family.
 #include "framework/QXLayerJsonParse.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "engine/data/FileUtils.h"
@@ -74,28 +73,33 @@ JsonNodeType QXLayerJsonParse::getLayout2NodeType(const ze::JsonValue& object) {
     if (!ctype) return JsonNodeType::Unknown;
     struct Entry {
         const char* name;
+        size_t length;
         JsonNodeType type;
     };
+#define QX_KIND(name, type) {name, sizeof name - 1, JsonNodeType::type}
     static const Entry kTypes[] = {
-        {"PanelObjectData", JsonNodeType::Layer},
-        {"LayerObjectData", JsonNodeType::Layer},
-        {"SingleNodeObjectData", JsonNodeType::Layer},
-        {"SpriteObjectData", JsonNodeType::Sprite},
-        {"KVSpriteObjectData", JsonNodeType::Sprite},
-        {"ButtonObjectData", JsonNodeType::Button},
-        {"TextObjectData", JsonNodeType::Label},
-        {"KVSpineObjectData", JsonNodeType::Skeleton},
-        {"TextBMFontObjectData", JsonNodeType::BMFontLabel},
-        {"ScrollViewObjectData", JsonNodeType::ScrollView},
-        {"ListViewObjectData", JsonNodeType::ListView},
-        {"PageViewObjectData", JsonNodeType::PageView},
-        {"ImageViewObjectData", JsonNodeType::ImageView},
-        {"ParticleObjectData", JsonNodeType::Particle},
-        {"ProjectNodeObjectData", JsonNodeType::LayerJson},
-        {"GameMapObjectData", JsonNodeType::TileMap},
+        QX_KIND("PanelObjectData", Layer),
+        QX_KIND("LayerObjectData", Layer),
+        QX_KIND("SingleNodeObjectData", Layer),
+        QX_KIND("SpriteObjectData", Sprite),
+        QX_KIND("KVSpriteObjectData", Sprite),
+        QX_KIND("ButtonObjectData", Button),
+        QX_KIND("TextObjectData", Label),
+        QX_KIND("KVSpineObjectData", Skeleton),
+        QX_KIND("TextBMFontObjectData", BMFontLabel),
+        QX_KIND("ScrollViewObjectData", ScrollView),
+        QX_KIND("ListViewObjectData", ListView),
+        QX_KIND("PageViewObjectData", PageView),
+        QX_KIND("ImageViewObjectData", ImageView),
+        QX_KIND("ParticleObjectData", Particle),
+        QX_KIND("ProjectNodeObjectData", LayerJson),
+        QX_KIND("GameMapObjectData", TileMap),
     };
+#undef QX_KIND
+    // The length first: every document node asks, and only a few kinds share one.
+    const size_t length = std::strlen(ctype);
     for (const Entry& e : kTypes)
-        if (std::strcmp(ctype, e.name) == 0) return e.type;
+        if (e.length == length && std::memcmp(ctype, e.name, length) == 0) return e.type;
     return JsonNodeType::Unknown;
 }
 
@@ -106,13 +110,6 @@ std::string QXLayerJsonParse::getJsonOptionsPath(const ze::JsonValue& options, c
 }
 
 // --- Layout 2 value readers -----------------------------------------------------------------
-
-float QXLayerJsonParse::Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue) {
-    ze::JsonValue value = object.member(key);
-    if (!value.isNumber()) return defaultValue;
-    const float hundredths = value.asFloat(defaultValue) * 100.0f;
-    return std::trunc(hundredths) / 100.0f;
-}
 
 ze::Vec2 QXLayerJsonParse::parseJsonPosition(const ze::JsonValue& object) {
     return ze::Vec2(Json_getFloatRound2(object, "X", 0), Json_getFloatRound2(object, "Y", 0));

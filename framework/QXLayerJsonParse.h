@@ -11,6 +11,8 @@
 // nested too deeply. Everything here is static and may run on any thread (the
 // depth guard counts per thread).
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -75,7 +77,14 @@ public:
 
     // Truncated toward zero to hundredths: the number times 100 in single
     // precision, cut toward zero, divided by 100.
-    static float Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue);
+    // Inline, so that a literal key's length is known where it is written.
+    static float Json_getFloatRound2(const ze::JsonValue& object, const char* key, float defaultValue) {
+        // A parsed number is never NaN (a double beyond float's range becomes
+        // an infinity), so NaN marks a member that is absent or no number.
+        const float value = object.getFloat(key, std::numeric_limits<float>::quiet_NaN());
+        if (std::isnan(value)) return defaultValue;
+        return std::trunc(value * 100.0f) / 100.0f;
+    }
     static ze::Vec2 parseJsonPosition(const ze::JsonValue& object);
     // present tells whether the object exists.
     static ze::Size parseJsonSize(const ze::JsonValue& object, bool* present = nullptr);

@@ -312,9 +312,11 @@ QXSpriteImageView* QXSpriteImageView::create(const std::string& file, bool keepP
         [&](QXSpriteImageView* v) { return v->initWithFile(file, keepPremultiplied); });
 }
 
-bool QXSpriteImageView::init() {
+bool QXSpriteImageView::init() { return initView(true); }
+
+bool QXSpriteImageView::initView(bool placeholder) {
     if (!QXSprite::init()) return false;
-    initScale9Sprite();
+    if (placeholder) initScale9Sprite();
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     return true;
@@ -361,15 +363,23 @@ bool QXSpriteImageView::loadInner(const std::string& file, const ze::Rect* rect,
     return true;
 }
 
+// The picture takes the inner sprite's place at once; only a picture that
+// does not load leaves the empty inner sprite that init makes.
 bool QXSpriteImageView::initWithFile(const std::string& file, bool keepPremultiplied) {
-    if (!init()) return false;
-    if (!loadInner(file, nullptr, keepPremultiplied)) return false;
+    if (!initView(false)) return false;
+    if (!loadInner(file, nullptr, keepPremultiplied)) {
+        initScale9Sprite();
+        return false;
+    }
     return loadTextureAfter(file);
 }
 
 bool QXSpriteImageView::initWithFile(const std::string& file, const ze::Rect& rect, bool keepPremultiplied) {
-    if (!init()) return false;
-    if (!loadInner(file, &rect, keepPremultiplied)) return false;
+    if (!initView(false)) return false;
+    if (!loadInner(file, &rect, keepPremultiplied)) {
+        initScale9Sprite();
+        return false;
+    }
     return loadTextureAfter(file);
 }
 

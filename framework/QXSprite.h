@@ -155,4 +155,8 @@ protected:
     ze::Rect capInsets_;
     bool keepContentSize_ = false;
     ze::Size keptContentSize_;
+
+private:
+    // init, with or without the empty inner sprite.
+    bool initView(bool placeholder);
 };

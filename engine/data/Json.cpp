@@ -1,7 +1,9 @@
 #include "engine/data/Json.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <rapidjson/document.h>
@@ -23,17 +25,126 @@ namespace {
 
 const Node* nodeOf(const JsonValue& v) { return JsonAccess::node(v); }
 
+// ASCII case-insensitive equality of two bytes.
+inline bool equalIgnoringCase(char a, char b) {
+    const unsigned x = static_cast<unsigned char>(a);
+    const unsigned y = static_cast<unsigned char>(b);
+    // Different bytes are equal only as the two cases of one letter.
+    return x == y || ((x ^ y) == 0x20u && (x | 0x20u) - 'a' < 26u);
+}
+
 // ASCII case-insensitive equality of two byte ranges of the same length.
-bool equalsIgnoringCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
-        if (x != y) return false;
+inline bool equalsIgnoringCase(const char* a, const char* b, size_t n) {
+    if (n == 0) return true;
+    // Names that share a beginning mostly differ at the end ("ScaleX", "ScaleY").
+    if (!equalIgnoringCase(a[n - 1], b[n - 1])) return false;
+    size_t i = 0;
+    // Names mostly come in the key's own case: eight bytes at a time while equal.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
     }
+    for (; i + 1 < n; ++i)
+        if (!equalIgnoringCase(a[i], b[i])) return false;
     return true;
+}
+
+// --- Member lookup -----------------------------------------------------------------
+//
+// The first member whose name equals the key without regard to case answers.
+// Small objects are searched from the start. Larger ones (the nodes of scene
+// documents: a dozen members or more, each asked for a few dozen keys, many of
+// them absent) get an index on their first lookup that chains their members by
+// the length of their names, in document order, so that a lookup compares only
+// the names as long as the key, first match first. Each thread keeps the
+// indexes of the last objects it searched; every document's destruction makes
+// them all stale, since a later document may take the freed memory and its
+// objects the same addresses. Objects too large for an index are searched.
+
+constexpr rapidjson::SizeType kIndexedMembers = 8;
+constexpr rapidjson::SizeType kMaxIndexedMembers = 64;
+constexpr int kIndexesPerThread = 4;
+// Names this long or longer share the last chain.
+constexpr size_t kLengthChains = 32;
+constexpr uint8_t kEndOfChain = 0xff;
+
+std::atomic<uint64_t> g_documentsDestroyed{0};
+
+// Plain data, so that a thread reaches its indexes without a guard.
+struct MemberIndex {
+    struct Entry {
+        const char* name;
+        uint32_t length;
+        uint8_t next;   // the next member whose name is in the same chain
+    };
+    const Node* object;
+    uint64_t generation;
+    uint8_t heads[kLengthChains];
+    Entry entries[kMaxIndexedMembers];
+
+    static size_t chainOf(size_t length) { return length < kLengthChains ? length : kLengthChains - 1; }
+
+    // Out of line: once per object, and the lookups stay small.
+    __attribute__((noinline)) void build(const Node* n, uint64_t currentGeneration) {
+        std::memset(heads, kEndOfChain, sizeof heads);
+        const auto first = n->MemberBegin();
+        // From the last member back, so that each chain runs in document order.
+        for (rapidjson::SizeType i = n->MemberCount(); i-- > 0;) {
+            const Node& name = first[i].name;
+            const uint32_t length = name.GetStringLength();
+            uint8_t& head = heads[chainOf(length)];
+            entries[i] = Entry{name.GetString(), length, head};
+            head = static_cast<uint8_t>(i);
+        }
+        object = n;
+        generation = currentGeneration;
+    }
+
+    const Node* find(const char* key, size_t length) const {
+        for (uint8_t k = heads[chainOf(length)]; k != kEndOfChain;) {
+            const Entry& e = entries[k];
+            if (e.length == length && equalsIgnoringCase(e.name, key, length)) return &object->MemberBegin()[k].value;
+            k = e.next;
+        }
+        return nullptr;
+    }
+};
+
+struct MemberIndexes {
+    MemberIndex slots[kIndexesPerThread];
+    int last;   // the slot that answered last
+    int next;   // the slot the next index takes
+};
+
+thread_local MemberIndexes t_memberIndexes;
+
+const Node* indexedMember(const Node* n, const char* key, size_t length) {
+    const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
+    MemberIndexes& indexes = t_memberIndexes;
+    const MemberIndex& recent = indexes.slots[indexes.last];
+    if (recent.object == n && recent.generation == generation) return recent.find(key, length);
+    for (int slot = 0; slot < kIndexesPerThread; ++slot) {
+        const MemberIndex& index = indexes.slots[slot];
+        if (index.object == n && index.generation == generation) {
+            indexes.last = slot;
+            return index.find(key, length);
+        }
+    }
+    // Slots are taken in turn.
+    MemberIndex& index = indexes.slots[indexes.next];
+    indexes.last = indexes.next;
+    indexes.next = (indexes.next + 1) % kIndexesPerThread;
+    index.build(n, generation);
+    return index.find(key, length);
+}
+
+const Node* scannedMember(const Node* n, const char* key, size_t length) {
+    for (auto it = n->MemberBegin(), end = n->MemberEnd(); it != end; ++it)
+        if (it->name.GetStringLength() == length && equalsIgnoringCase(it->name.GetString(), key, length))
+            return &it->value;
+    return nullptr;
 }
 
 int clampToInt(const Node& n) {
@@ -50,6 +161,9 @@ int clampToInt(const Node& n) {
 // The document type; its base class keeps only the root handle.
 class RapidDocument final : public JsonDocument {
 public:
+    // Before the tree's memory is freed: no thread may then find an index of
+    // this document's objects for an object of a later one.
+    ~RapidDocument() override { g_documentsDestroyed.fetch_add(1, std::memory_order_release); }
     rapidjson::Document dom;
     void bindRoot() { root_ = JsonAccess::handle(&dom); }
 };
@@ -98,15 +212,13 @@ const char* JsonValue::nameAt(int index) const {
     return i < n->MemberCount() ? (n->MemberBegin() + i)->name.GetString() : nullptr;
 }
 
-JsonValue JsonValue::member(const char* name) const {
+JsonValue JsonValue::memberNamed(const char* name, size_t length) const {
     const Node* n = nodeOf(*this);
-    if (!n || !name || !n->IsObject()) return {};
-    size_t length = std::strlen(name);
-    for (auto it = n->MemberBegin(), end = n->MemberEnd(); it != end; ++it) {
-        if (it->name.GetStringLength() == length && equalsIgnoringCase(it->name.GetString(), name, length))
-            return JsonAccess::handle(&it->value);
-    }
-    return {};
+    if (!n || !n->IsObject()) return {};
+    const rapidjson::SizeType count = n->MemberCount();
+    const Node* found = count >= kIndexedMembers && count <= kMaxIndexedMembers ? indexedMember(n, name, length)
+                                                                                 : scannedMember(n, name, length);
+    return found ? JsonAccess::handle(found) : JsonValue();
 }
 
 const char* JsonValue::asString(const char* defaultValue) const {
@@ -129,9 +241,24 @@ double JsonValue::asDouble(double defaultValue) const {
     return n && n->IsNumber() ? n->GetDouble() : defaultValue;
 }
 
-bool JsonValue::getBool(const char* key, bool defaultValue) const {
-    JsonValue m = member(key);
-    return m.valid() ? m.isTrue() : defaultValue;
+const char* JsonValue::stringNamed(const char* name, size_t length, const char* defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsString() ? m->GetString() : defaultValue;
+}
+
+int JsonValue::intNamed(const char* name, size_t length, int defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsNumber() ? clampToInt(*m) : defaultValue;
+}
+
+float JsonValue::floatNamed(const char* name, size_t length, float defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m && m->IsNumber() ? static_cast<float>(m->GetDouble()) : defaultValue;
+}
+
+bool JsonValue::boolNamed(const char* name, size_t length, bool defaultValue) const {
+    const Node* m = nodeOf(memberNamed(name, length));
+    return m ? m->IsTrue() : defaultValue;
 }
 
 JsonDocument::~JsonDocument() = default;

@@ -16,6 +16,7 @@
 // Handles and the strings they answer live as long as their document.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,7 @@ public:
     const char* nameAt(int index) const;
 
     // The first member whose name equals `name` ignoring ASCII case.
-    JsonValue member(const char* name) const;
+    JsonValue member(const char* name) const { return name ? memberNamed(name, std::strlen(name)) : JsonValue(); }
     JsonValue member(const std::string& name) const { return member(name.c_str()); }
     bool hasMember(const char* name) const { return member(name).valid(); }
 
@@ -65,11 +66,13 @@ public:
 
     // The same getters on the member found by member(key).
     const char* getString(const char* key, const char* defaultValue = nullptr) const {
-        return member(key).asString(defaultValue);
+        return key ? stringNamed(key, std::strlen(key), defaultValue) : defaultValue;
     }
-    int getInt(const char* key, int defaultValue = 0) const { return member(key).asInt(defaultValue); }
+    int getInt(const char* key, int defaultValue = 0) const {
+        return key ? intNamed(key, std::strlen(key), defaultValue) : defaultValue;
+    }
     float getFloat(const char* key, float defaultValue = 0.0f) const {
-        return member(key).asFloat(defaultValue);
+        return key ? floatNamed(key, std::strlen(key), defaultValue) : defaultValue;
     }
     double getDouble(const char* key, double defaultValue = 0.0) const {
         return member(key).asDouble(defaultValue);
@@ -77,7 +80,9 @@ public:
     // True when the member is the literal true.
     bool isTrue(const char* key) const { return member(key).isTrue(); }
     // The default when the member is absent; else whether it is the literal true.
-    bool getBool(const char* key, bool defaultValue) const;
+    bool getBool(const char* key, bool defaultValue) const {
+        return key ? boolNamed(key, std::strlen(key), defaultValue) : defaultValue;
+    }
 
     // Both handles refer to the same value of the same document.
     bool operator==(const JsonValue& other) const { return node_ == other.node_; }
@@ -87,6 +92,14 @@ private:
     friend class JsonDocument;
     friend struct JsonAccess;
     explicit JsonValue(const void* node) : node_(node) {}
+    // member() for a name of `length` bytes (inline, so that the length of a
+    // literal key is known where it is written).
+    JsonValue memberNamed(const char* name, size_t length) const;
+    // The getters on memberNamed, each one call.
+    const char* stringNamed(const char* name, size_t length, const char* defaultValue) const;
+    int intNamed(const char* name, size_t length, int defaultValue) const;
+    float floatNamed(const char* name, size_t length, float defaultValue) const;
+    bool boolNamed(const char* name, size_t length, bool defaultValue) const;
     const void* node_ = nullptr;
 };
 

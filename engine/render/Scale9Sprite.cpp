@@ -134,12 +134,17 @@ void Scale9Sprite::setScale9Enabled(bool enabled) {
     rebuild();
 }
 
+// The quads depend only on the picture, its region, the insets, the size and
+// the nine-slice switch, and every change of those rebuilds them: setting a
+// value again leaves them as they are.
 void Scale9Sprite::setCapInsets(const Rect& insets) {
+    if (capInsets_ == insets) return;
     capInsets_ = insets;
     rebuild();
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
+    if (getContentSize() == size) return;
     Node::setContentSize(size);
     rebuild();
 }
@@ -157,6 +162,7 @@ Tex2F Scale9Sprite::texCoordAt(float px, float py) const {
 void Scale9Sprite::rebuild() {
     quads_.clear();
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    quads_.reserve(scale9_ ? 9 : 1);
     const Size& S = rect_.size;
     const Size& C = getContentSize();
     if (!scale9_) {

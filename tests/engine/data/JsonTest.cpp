@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -47,6 +49,102 @@ TEST(Json, LookupIgnoresCaseAndAnswersTheFirstMatch) {
     EXPECT_EQ(root.member("X").getInt("y", 0), 1);
     EXPECT_FALSE(root.member("missing").member("deeper").valid());
     EXPECT_EQ(root.member("missing").getInt("y", 5), 5);
+}
+
+// The lookup rule spelled out: the first member, in document order, whose
+// name has the key's length and equals it without regard to ASCII case.
+JsonValue firstMatch(const JsonValue& object, const std::string& key) {
+    for (int i = 0; i < object.size(); ++i) {
+        const std::string name = object.nameAt(i);
+        if (name.size() != key.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < key.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(name[k])) ==
+                   std::tolower(static_cast<unsigned char>(key[k]));
+        if (same) return object.at(i);
+    }
+    return {};
+}
+
+// Objects of many members, as scene documents' nodes have, with names that
+// differ only in case, share their lengths, their beginnings or their ends,
+// and names longer than thirty characters; once as they are, once with so many
+// more members after them that they are searched without an index.
+TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
+    const std::string longName(40, 'q');
+    const std::vector<std::string> names = {
+        "Position", "Scale", "position", "ScaleX", "ScaleY", "SCALEX", "Rotation", "RotationSkewX",
+        "RotationSkewY", "rotationskewx", "Tag", "tag", "TAG", "A", "a", "", "Name", "nAME",
+        longName, longName + "r", "Q" + longName.substr(1), longName + "R", "x\xC3\xA9", "X\xC3\x89", "@", "`",
+        "[", "{", "Z", "z", "CColor", "Alpha"};
+    std::vector<std::string> keys = names;
+    for (const std::string& n : names) {
+        std::string upper = n, lower = n;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        keys.push_back(upper);
+        keys.push_back(lower);
+        if (!n.empty()) keys.push_back(n.substr(0, n.size() - 1));
+        keys.push_back(n + "s");
+    }
+    keys.insert(keys.end(), {"absent", "ROTATIONSKEWY", "scaley", "x\xC3\xA9", "X\xC3\xA9", "\xC3\xA9", "pad7"});
+    for (int padding : {0, 100}) {
+        SCOPED_TRACE(padding);
+        std::string text = "{";
+        for (size_t i = 0; i < names.size(); ++i) text += (i ? ",\"" : "\"") + names[i] + "\":" + std::to_string(i);
+        for (int i = 0; i < padding; ++i) text += ",\"pad" + std::to_string(i) + "\":0";
+        auto doc = parseOk(text + "}");
+        JsonValue root = doc->root();
+        ASSERT_EQ(root.size(), static_cast<int>(names.size()) + padding);
+        for (int pass = 0; pass < 2; ++pass)   // the second pass finds an index made
+            for (const std::string& key : keys) {
+                SCOPED_TRACE(key);
+                EXPECT_EQ(root.member(key), firstMatch(root, key));
+            }
+        EXPECT_EQ(root.getInt("scalex", -1), 3);
+        EXPECT_EQ(root.getInt("TAG", -1), 10);
+        EXPECT_EQ(root.getInt("", -1), 15);
+        EXPECT_EQ(root.getInt("z", -1), 28);
+        EXPECT_FALSE(root.member(std::string(41, 'Q') + "x").valid());
+    }
+}
+
+// Lookups alternate between more large objects than a thread keeps indexes
+// for, and a document freed and parsed again in the same memory answers its
+// own members.
+TEST(Json, LookupStaysRightAcrossObjectsAndDocuments) {
+    auto objectText = [](int tag, bool flipCase) {
+        std::string text = "{";
+        for (int i = 0; i < 12; ++i) {
+            std::string name = "member" + std::to_string(i);
+            if (flipCase) name[0] = 'M';
+            text += (i ? ",\"" : "\"") + name + "\":" + std::to_string(tag * 100 + i);
+        }
+        return text + "}";
+    };
+    std::string text = "[";
+    for (int k = 0; k < 9; ++k) text += (k ? "," : "") + objectText(k, k % 2 == 1);
+    text += "]";
+    auto doc = parseOk(text);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 12; ++i)
+            for (int k = 0; k < 9; ++k) {
+                const std::string key = (round == 1 ? "MEMBER" : "member") + std::to_string(i);
+                EXPECT_EQ(doc->root().at(k).getInt(key.c_str(), -1), k * 100 + i) << key << " of object " << k;
+            }
+
+    // Each document puts names of other lengths at the places of the last one's.
+    for (int generation = 0; generation < 20; ++generation) {
+        auto nameOf = [generation](int i) {
+            return std::string(1 + (i + generation) % 12, static_cast<char>('a' + i));
+        };
+        std::string shifted = "{";
+        for (int i = 0; i < 12; ++i) shifted += (i ? ",\"" : "\"") + nameOf(i) + "\":" + std::to_string(i);
+        auto again = parseOk(shifted + "}");
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(again->root().getInt(nameOf(i).c_str(), -1), i)
+                << "generation " << generation << " key " << nameOf(i);
+    }
 }
 
 TEST(Json, TypedGettersAnswerTheDefaultForOtherTypes) {

@@ -2,6 +2,7 @@
 // restores, fades, grey state, following, cloning.
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -83,6 +84,55 @@ TEST_F(ServicesTest, NodeKindsAndConversion) {
     EXPECT_EQ(QXBase::convertToQXBase(plain), nullptr);
     EXPECT_EQ(QXBase::convertToQXBase(sprite)->nodeInstance(), sprite);
     EXPECT_EQ(layer->getQXInstanceType(), 2);
+}
+
+// Node classes of their own, with the QXBase at other distances from the node.
+struct Padding {
+    virtual ~Padding() = default;
+    char bytes[40] = {};
+};
+template <int N>
+struct PaddedCarrier : ze::Node, Padding, QXBase {
+    void loadSpriteTexture(bool) override {}
+    void unloadSpriteTexture() override {}
+    ze::Size getContentScaleSize() override { return {}; }
+    ze::Rect getContentRectInWorld() override { return {}; }
+    ze::Rect getContentRectInNode() override { return {}; }
+    QXBase* clone(bool, bool) override { return nullptr; }
+    void loadSpriteTextureAddSuffix(const std::string&, const std::string&, bool) override {}
+    void loadSpriteTextureRemoveSuffix(const std::string&, bool) override {}
+    char more[N * 8] = {};
+};
+template <int N>
+struct PlainKind : ze::Node {};
+template <int N>
+struct SpriteKind : QXSprite {};
+
+// The conversions answer what a dynamic cast answers, for more node classes
+// than a thread remembers, visited in turn.
+TEST_F(ServicesTest, ConversionsOfManyNodeClassesInTurn) {
+    std::vector<ze::RefPtr<ze::Node>> nodes = {
+        ze::RefPtr<ze::Node>::adopt(new PaddedCarrier<1>()), ze::RefPtr<ze::Node>::adopt(new PaddedCarrier<2>()),
+        ze::RefPtr<ze::Node>::adopt(new PaddedCarrier<3>()), ze::RefPtr<ze::Node>::adopt(new PlainKind<1>()),
+        ze::RefPtr<ze::Node>::adopt(new PlainKind<2>()),     ze::RefPtr<ze::Node>::adopt(new PlainKind<3>()),
+        ze::RefPtr<ze::Node>::adopt(new SpriteKind<1>()),    ze::RefPtr<ze::Node>::adopt(new SpriteKind<2>()),
+        ze::RefPtr<ze::Node>::adopt(new SpriteKind<3>()),    ze::RefPtr<ze::Node>::adopt(new SpriteKind<4>()),
+    };
+    for (ze::Node* n : std::vector<ze::Node*>{ze::Node::create(), ze::Sprite::create(), QXSprite::create(),
+                                              QXSpriteImageView::create(), QXButton::create(), QXLayer::create(),
+                                              ze::Layer::create(), ze::createObject<QXSpriteAni>()})
+        nodes.emplace_back(n);
+    ASSERT_GT(nodes.size(), 16u);
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            ze::Node* n = nodes[(i * 7 + static_cast<size_t>(round)) % nodes.size()].get();
+            SCOPED_TRACE(typeid(*n).name());
+            QXBase* expected = dynamic_cast<QXBase*>(n);
+            EXPECT_EQ(QXBase::convertToQXBase(n), expected);
+            if (expected) {
+                EXPECT_EQ(expected->nodeInstance(), n);
+            }
+        }
 }
 
 TEST_F(ServicesTest, PressEffectWhileHeld) {

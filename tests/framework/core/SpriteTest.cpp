@@ -148,6 +148,19 @@ TEST_F(SpriteTest, MissingImagesKeepThePlaceholderAndLog) {
     v->loadSpriteTexture(false);
     EXPECT_FALSE(v->isSpriteLoaded());
     EXPECT_EQ(v->getScale9Sprite()->getTexture(), placeholder());
+
+    // A picture that does not load leaves an empty inner sprite, also in the
+    // place of one that did; one that loads is the only inner sprite.
+    QXSpriteImageView* w = QXSpriteImageView::create("img/a.png");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->initWithFile("img/missing.png"));
+    ASSERT_NE(w->getScale9Sprite(), nullptr);
+    EXPECT_EQ(w->getScale9Sprite()->getTexture(), nullptr);
+    EXPECT_EQ(w->getProtectedNode()->getChildrenCount(), 1u);
+    EXPECT_TRUE(w->initWithFile("img/a.png"));
+    EXPECT_EQ(w->getProtectedNode()->getChildrenCount(), 1u);
+    EXPECT_EQ(w->getScale9Sprite()->getTexture()->getPixelsWide(), 40);
+    EXPECT_EQ(w->getContentSize(), ze::Size(40, 20));
 }
 
 TEST_F(SpriteTest, StraightAlphaIsAnOptionOfEachLoad) {

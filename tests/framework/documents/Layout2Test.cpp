@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
@@ -538,7 +539,8 @@ TEST_F(Layout2Test, NestingCyclesThroughOtherDocumentsAreRefused) {
 }
 
 TEST(Layout2Values, TruncationToHundredthsIsTowardZero) {
-    auto json = ze::JsonDocument::parse(R"({"a": 0.999, "b": -1.257, "c": 10.567, "d": "text", "e": 2})");
+    auto json = ze::JsonDocument::parse(
+        R"({"a": 0.999, "b": -1.257, "c": 10.567, "d": "text", "e": 2, "f": 1e300, "g": null, "h": -0.001})");
     ASSERT_NE(json, nullptr);
     ze::JsonValue o = json->root();
     EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "a", 7), 0.99f);
@@ -547,6 +549,11 @@ TEST(Layout2Values, TruncationToHundredthsIsTowardZero) {
     EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "d", 7), 7);
     EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "E", 7), 2);
     EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "missing", 1), 1);
+    // Defaults come back as given; numbers beyond single precision are infinite.
+    EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "missing", 0.555f), 0.555f);
+    EXPECT_FLOAT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "g", 0.555f), 0.555f);
+    EXPECT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "f", 7), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(QXLayerJson2x::Json_getFloatRound2(o, "h", 7), 0.0f);
 }
 
 TEST(Layout2Values, LookupsIgnoreCaseAndTakeTheFirstMatch) {
