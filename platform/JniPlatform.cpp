@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "framework/QXJniStrings.h"
 
@@ -68,10 +70,10 @@ std::string takeException(JNIEnv* env) {
 }
 
 // Logs and clears an exception the method threw; true when there was one.
-bool clearThrown(JNIEnv* env, const char* method, int action) {
+bool clearThrown(JNIEnv* env, const std::string& className, const char* method, int action) {
     if (!env->ExceptionCheck()) return false;
     const std::string what = takeException(env);
-    ze::logWrite(ze::LogLevel::Error, kTag, "%s.%s threw %s at action %d; cleared", JniPlatform::kClass, method,
+    ze::logWrite(ze::LogLevel::Error, kTag, "%s.%s threw %s at action %d; cleared", className.c_str(), method,
                  what.c_str(), action);
     return true;
 }
@@ -80,12 +82,12 @@ bool clearThrown(JNIEnv* env, const char* method, int action) {
 // reference is null (and the lookup's exception logged and cleared) when either
 // is missing.
 struct StaticMethod {
-    StaticMethod(JNIEnv* env, const char* name, const char* signature, int action)
-        : type(env, env->FindClass(JniPlatform::kClass)) {
+    StaticMethod(JNIEnv* env, const std::string& className, const char* name, const char* signature, int action)
+        : type(env, env->FindClass(className.c_str())) {
         if (type) id = env->GetStaticMethodID(type.get(), name, signature);
         if (id) return;
         const std::string what = env->ExceptionCheck() ? takeException(env) : std::string("nothing");
-        ze::logWrite(ze::LogLevel::Error, kTag, "%s.%s %s not found (%s), action %d not sent", JniPlatform::kClass,
+        ze::logWrite(ze::LogLevel::Error, kTag, "%s.%s %s not found (%s), action %d not sent", className.c_str(),
                      name, signature, what.c_str(), action);
     }
     explicit operator bool() const { return id != nullptr; }
@@ -95,19 +97,20 @@ struct StaticMethod {
 };
 
 // The argument as a Java string; null (logged, cleared) when none can be made.
-jstring argumentOf(JNIEnv* env, const std::string& argument, const char* method, int action) {
+jstring argumentOf(JNIEnv* env, const std::string& argument, const std::string& className, const char* method,
+                   int action) {
     jstring text = QXJniStrings::toJava(env, argument);
     if (!text && env->ExceptionCheck()) {
         const std::string what = takeException(env);
         ze::logWrite(ze::LogLevel::Error, kTag, "%s.%s: no argument string (%s), action %d not sent",
-                     JniPlatform::kClass, method, what.c_str(), action);
+                     className.c_str(), method, what.c_str(), action);
     }
     return text;
 }
 
 } // namespace
 
-JniPlatform::JniPlatform(JavaVM* vm) : vm_(vm) {}
+JniPlatform::JniPlatform(JavaVM* vm, std::string className) : vm_(vm), className_(std::move(className)) {}
 
 JniPlatform::~JniPlatform() { uninstall(); }
 
@@ -142,25 +145,25 @@ void JniPlatform::actionVoid(int action, const std::string& argument) {
     constexpr const char* kMethod = "cpp_actionvoid";
     JNIEnv* env = environment();
     if (!env) return;
-    StaticMethod method(env, kMethod, "(ILjava/lang/String;)V", action);
+    StaticMethod method(env, className_, kMethod, "(ILjava/lang/String;)V", action);
     if (!method) return;
-    Local<jstring> text(env, argumentOf(env, argument, kMethod, action));
+    Local<jstring> text(env, argumentOf(env, argument, className_, kMethod, action));
     if (!text) return;
     env->CallStaticVoidMethod(method.type.get(), method.id, static_cast<jint>(action), text.get());
-    clearThrown(env, kMethod, action);
+    clearThrown(env, className_, kMethod, action);
 }
 
 void JniPlatform::actionVoidCallback(int action, int tag, const std::string& argument) {
     constexpr const char* kMethod = "cpp_actionvoid_callback";
     JNIEnv* env = environment();
     if (!env) return;
-    StaticMethod method(env, kMethod, "(IILjava/lang/String;)V", action);
+    StaticMethod method(env, className_, kMethod, "(IILjava/lang/String;)V", action);
     if (!method) return;
-    Local<jstring> text(env, argumentOf(env, argument, kMethod, action));
+    Local<jstring> text(env, argumentOf(env, argument, className_, kMethod, action));
     if (!text) return;
     env->CallStaticVoidMethod(method.type.get(), method.id, static_cast<jint>(action), static_cast<jint>(tag),
                               text.get());
-    clearThrown(env, kMethod, action);
+    clearThrown(env, className_, kMethod, action);
 }
 
 bool JniPlatform::actionRetString(int action, const std::string& argument, std::string& answer) {
@@ -168,13 +171,13 @@ bool JniPlatform::actionRetString(int action, const std::string& argument, std::
     answer.clear();
     JNIEnv* env = environment();
     if (!env) return false;
-    StaticMethod method(env, kMethod, "(ILjava/lang/String;)Ljava/lang/String;", action);
+    StaticMethod method(env, className_, kMethod, "(ILjava/lang/String;)Ljava/lang/String;", action);
     if (!method) return false;
-    Local<jstring> text(env, argumentOf(env, argument, kMethod, action));
+    Local<jstring> text(env, argumentOf(env, argument, className_, kMethod, action));
     if (!text) return false;
     Local<jstring> result(env, static_cast<jstring>(env->CallStaticObjectMethod(
                                    method.type.get(), method.id, static_cast<jint>(action), text.get())));
-    if (clearThrown(env, kMethod, action) || !result) return false;
+    if (clearThrown(env, className_, kMethod, action) || !result) return false;
     answer = QXJniStrings::fromJava(env, result.get());
     return true;
 }

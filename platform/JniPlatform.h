@@ -26,7 +26,8 @@ class JniPlatform : public QXUtils::PlatformSide {
 public:
     static constexpr const char* kClass = "qx/utils/QXUtils";
 
-    explicit JniPlatform(JavaVM* vm);
+    // className: the platform class's path (another one only in tests).
+    explicit JniPlatform(JavaVM* vm, std::string className = kClass);
     ~JniPlatform() override;
     JniPlatform(const JniPlatform&) = delete;
     JniPlatform& operator=(const JniPlatform&) = delete;
@@ -47,6 +48,7 @@ public:
 
 private:
     JavaVM* vm_;
+    std::string className_;
     bool installed_ = false;
 };
 

@@ -28,6 +28,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "framework/QXJniStrings.h"
 #include "framework/QXUtils.h"
+#include "platform/JniPlatform.h"
 
 namespace {
 
@@ -191,6 +192,19 @@ JNIEXPORT void JNICALL Java_qx_zoo_test_TestHost_callFromNativeThread(JNIEnv* en
     if (!side) return;
     std::thread caller([side, action, text = bytesOf(env, argument)] { side->actionVoid(action, text); });
     caller.join();
+}
+
+// A platform side over another class, which may be missing or lack the
+// methods: each kind of call once; the string call's answer as UTF-8 bytes.
+JNIEXPORT jbyteArray JNICALL Java_qx_zoo_test_TestHost_callOtherClass(JNIEnv* env, jclass, jstring className) {
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) != JNI_OK) return nullptr;
+    zoo::platform::JniPlatform side(vm, QXJniStrings::fromJava(env, className));
+    side.actionVoid(QXUtils::ACTION_OPEN_URL, "x");
+    side.actionVoidCallback(QXUtils::ACTION_SHOW_MESSAGE_YES_NO, 1, "x");
+    std::string answer = "unchanged";
+    side.actionRetString(QXUtils::ACTION_GET_DEVICE_TYPE, "x", answer);
+    return arrayOf(env, answer);
 }
 
 // Many calls of each kind within one native call, as frames in a loop make

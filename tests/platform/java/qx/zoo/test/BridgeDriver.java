@@ -49,6 +49,7 @@ public final class BridgeDriver {
             group("answers from other threads", BridgeDriver::answersFromOtherThreads);
             group("results 15, 56 and 76", BridgeDriver::specialAnswers);
             group("a throwing platform method", BridgeDriver::throwingMethods);
+            group("a missing class or method", BridgeDriver::missingMethods);
             group("a call from a native thread", BridgeDriver::nativeThread);
             group("calls in a loop", BridgeDriver::callsInALoop);
             TestHost.shutdown();
@@ -270,6 +271,23 @@ public final class BridgeDriver {
         QXUtils.clearCalls();
         TestHost.callWrapper(0, utf8("after"));
         checkCalls("and calls too", List.of("void 1 \"after\""));
+    }
+
+    private static void missingMethods() {
+        String[][] rows = {
+            {"qx/zoo/test/NoSuchClass", "java.lang.NoClassDefFoundError"},
+            {"qx/zoo/ZooLibrary", "java.lang.NoSuchMethodError"},
+        };
+        for (String[] row : rows) {
+            byte[] answer = TestHost.callOtherClass(row[0]);
+            checkBytes(row[0] + ": the string call answers \"\"", answer, new byte[0]);
+            for (String method : List.of("cpp_actionvoid (ILjava/lang/String;)V",
+                                         "cpp_actionvoid_callback (IILjava/lang/String;)V",
+                                         "cpp_action_retstring (ILjava/lang/String;)Ljava/lang/String;"))
+                check(row[0] + ": logged " + method.substring(0, method.indexOf(' ')),
+                      TestHost.logged(row[0] + "." + method + " not found (" + row[1]), "no line");
+        }
+        checkCalls("nothing reached the platform class", List.of());
     }
 
     private static void nativeThread() {

@@ -31,5 +31,6 @@ final class TestHost {
     static native float volumeFactor();
 
     static native void callFromNativeThread(int action, byte[] argument);
+    static native byte[] callOtherClass(String className);
     static native void callMany(int times);
 }
