@@ -43,7 +43,8 @@ TEST(JniStringsTest, MalformedUtf8BecomesReplacementCharacters) {
         {"cut off by ASCII", "\xf0\x9f\xa6z", u"\ufffdz"},
         {"overlong NUL (modified UTF-8)", std::string("\xc0\x80", 2), u"\ufffd\ufffd"},
         {"overlong three bytes", "\xe0\x80\xaf", u"\ufffd\ufffd\ufffd"},
-        {"encoded surrogate pair (modified UTF-8)", "\xed\xa0\xbd\xed\xb8\x80", u"\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd"},
+        {"encoded surrogate pair (modified UTF-8)", "\xed\xa0\xbd\xed\xb8\x80",
+         u"\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd"},
         {"above U+10FFFF", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
         {"lead byte followed by a lead byte", "\xe2\xe2\x82\xac", u"\ufffd\u20ac"},
     };

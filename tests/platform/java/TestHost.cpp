@@ -148,7 +148,8 @@ JNIEXPORT jbyteArray JNICALL Java_qx_zoo_test_TestHost_answerData(JNIEnv* env, j
 
 // Records the values of the custom event `name`.
 JNIEXPORT void JNICALL Java_qx_zoo_test_TestHost_listen(JNIEnv* env, jclass, jstring name) {
-    ze::EventDispatcher::getInstance()->addCustomEventListener(QXJniStrings::fromJava(env, name), [](ze::EventCustom* e) {
+    const std::string event = QXJniStrings::fromJava(env, name);
+    ze::EventDispatcher::getInstance()->addCustomEventListener(event, [](ze::EventCustom* e) {
         const auto* value = static_cast<const ze::Value*>(e->getUserData());
         host().events.push_back(value ? value->asString() : std::string("(none)"));
     });
