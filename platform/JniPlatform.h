@@ -12,13 +12,15 @@
 // missing class or method, or a Java exception thrown by the method, is logged
 // and cleared: nothing is sent, or a string call answers "".
 //
-// Any thread; the bridge calls it on the render thread.
+// Any thread; the bridge calls it on the render thread. Declared only when the
+// build has a JDK's jni.h (ZOO_HAVE_JNI), as it needs the whole of JNI.
 
 #include <string>
 
-#include <jni.h>
-
 #include "framework/QXUtils.h"
+#include "framework/QXUtilsJni.h"
+
+#if defined(ZOO_HAVE_JNI) && ZOO_HAVE_JNI
 
 namespace zoo::platform {
 
@@ -53,3 +55,5 @@ private:
 };
 
 } // namespace zoo::platform
+
+#endif
