@@ -1,5 +1,8 @@
 // The platform bridge: the three outgoing calls, the single pending answer
 // callback, the native answer entry and its delivery one scheduler tick later.
+// An answer that the platform side sends from a thread other than the render
+// thread is copied there and handed to the render thread's task queue, so it is
+// taken in at the start of the next frame and delivered in that frame's tick.
 #include "framework/QXUtils.h"
 
 #include <string>
@@ -7,10 +10,12 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 #include "engine/data/Value.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/QXJniStrings.h"
 #include "framework/QXUtilsJni.h"
 
 namespace {
@@ -44,16 +49,6 @@ void logMissing(const char* method, const char* signature, int action) {
                  signature, action);
 }
 
-// A string handed in by the platform side, copied; "" for a null string.
-std::string stringFromPlatform(JNIEnv* env, jstring text) {
-    if (!env || !text) return std::string();
-    const char* utf = env->GetStringUTFChars(text, nullptr);
-    if (!utf) return std::string();
-    std::string copy(utf);
-    env->ReleaseStringUTFChars(text, utf);
-    return copy;
-}
-
 // Action 56: "name,value" fires the custom event "name" with the value as a
 // ze::Value string, provided the comma follows at least one character.
 void dispatchPlatformEvent(const std::string& data) {
@@ -61,6 +56,31 @@ void dispatchPlatformEvent(const std::string& data) {
     if (comma == std::string::npos || comma == 0) return;
     ze::Value value(data.substr(comma + 1));
     ze::EventDispatcher::getInstance()->dispatchCustomEvent(data.substr(0, comma), &value);
+}
+
+// The answer entry's work, on the render thread.
+void takeAnswer(int result, const std::string& data, int action) {
+    if (result == QXUtils::RESULT_MEMORY_WARNING) {
+        ze::TextureCache::getInstance()->removeUnusedTextures();
+        return;
+    }
+    if (action == QXUtils::ACTION_DISPATCH_EVENT) {
+        dispatchPlatformEvent(data);
+        return;
+    }
+    BridgeState& b = bridge();
+    b.storedResult = result;
+    b.storedAction = action;
+    b.storedData = data;
+    if (QXUtils::handleActionCallback()) {
+        dropStoredData();
+        return;
+    }
+    if (!b.callback) {
+        dropStoredData();
+        return;
+    }
+    QXUtilsTimer::getInstance()->start();
 }
 
 } // namespace
@@ -177,27 +197,14 @@ void QXUtilsTimer::delayExecute(float delay, const std::function<void(float)>& f
 
 extern "C" JNIEXPORT void JNICALL Java_qx_utils_QXUtils_cppcallback(JNIEnv* env, jclass, jint result, jstring data,
                                                                     jint action) {
-    if (result == QXUtils::RESULT_MEMORY_WARNING) {
-        ze::TextureCache::getInstance()->removeUnusedTextures();
+    // The data is copied on the calling thread, whose environment it belongs to;
+    // a memory warning does not read it.
+    std::string text = result == QXUtils::RESULT_MEMORY_WARNING ? std::string() : QXJniStrings::fromJava(env, data);
+    if (ze::isRenderThread()) {
+        takeAnswer(result, text, action);
         return;
     }
-    if (action == QXUtils::ACTION_DISPATCH_EVENT) {
-        dispatchPlatformEvent(stringFromPlatform(env, data));
-        return;
-    }
-    BridgeState& b = bridge();
-    b.storedResult = result;
-    b.storedAction = action;
-    b.storedData = stringFromPlatform(env, data);
-    if (QXUtils::handleActionCallback()) {
-        dropStoredData();
-        return;
-    }
-    if (!b.callback) {
-        dropStoredData();
-        return;
-    }
-    QXUtilsTimer::getInstance()->start();
+    ze::runOnRenderThread([result, text = std::move(text), action] { takeAnswer(result, text, action); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_qx_utils_QXUtils_javaActionRetString(JNIEnv* env, jclass, jint) {

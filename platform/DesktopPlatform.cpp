@@ -10,6 +10,7 @@
 #include "engine/base/Threads.h"
 #include "engine/data/FileUtils.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/QXJniStrings.h"
 
 namespace zoo::platform {
 namespace {
@@ -17,18 +18,42 @@ namespace {
 constexpr const char* kPlaybackKey = "DesktopPlatform.playback";
 
 // The platform side's strings as the native entries see them: a local reference
-// is a heap string, deleted with DeleteLocalRef.
+// is a heap string of UTF-16 characters, deleted with DeleteLocalRef. The
+// "UTF" functions take and give plain UTF-8 here (only "" ever crosses them).
 struct PlatformString {
+    std::u16string chars;
     std::string utf;
 };
 
-jstring newString(JNIEnv*, const char* utf) {
-    return reinterpret_cast<jstring>(new PlatformString{utf ? utf : ""});
+jstring makeString(std::u16string chars) {
+    auto* text = new PlatformString{std::move(chars), std::string()};
+    text->utf = QXJniStrings::utf16ToUtf8(text->chars);
+    return reinterpret_cast<jstring>(text);
 }
+
+const PlatformString* asString(jstring text) { return reinterpret_cast<const PlatformString*>(text); }
+
+jstring newString(JNIEnv*, const jchar* chars, jsize length) {
+    if (length < 0 || (!chars && length > 0)) return nullptr;
+    return makeString(std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
+}
+
+jsize stringLength(JNIEnv*, jstring text) {
+    return text ? static_cast<jsize>(asString(text)->chars.size()) : 0;
+}
+
+void stringRegion(JNIEnv*, jstring text, jsize start, jsize length, jchar* into) {
+    if (!text || start < 0 || length < 0) return;
+    const std::u16string& chars = asString(text)->chars;
+    if (static_cast<size_t>(start) + static_cast<size_t>(length) > chars.size()) return;
+    chars.copy(reinterpret_cast<char16_t*>(into), static_cast<size_t>(length), static_cast<size_t>(start));
+}
+
+jstring newStringUtf(JNIEnv*, const char* utf) { return makeString(QXJniStrings::utf8ToUtf16(utf ? utf : "")); }
 
 const char* stringChars(JNIEnv*, jstring text, jboolean* isCopy) {
     if (isCopy) *isCopy = 0;
-    return text ? reinterpret_cast<PlatformString*>(text)->utf.c_str() : nullptr;
+    return text ? asString(text)->utf.c_str() : nullptr;
 }
 
 void releaseChars(JNIEnv*, jstring, const char*) {}
@@ -38,7 +63,10 @@ void deleteLocalRef(JNIEnv*, jobject object) { delete reinterpret_cast<PlatformS
 JNIEnv* makeEnvironment() {
     static JNINativeInterface_ functions = [] {
         JNINativeInterface_ f{};
-        f.NewStringUTF = &newString;
+        f.NewString = &newString;
+        f.GetStringLength = &stringLength;
+        f.GetStringRegion = &stringRegion;
+        f.NewStringUTF = &newStringUtf;
         f.GetStringUTFChars = &stringChars;
         f.ReleaseStringUTFChars = &releaseChars;
         f.DeleteLocalRef = &deleteLocalRef;
@@ -322,7 +350,7 @@ void DesktopPlatform::injectNow(int result, int action, const std::string& data)
     ze::reportActivity("platform", "answer " + std::to_string(result) + " " + std::to_string(action) + " " +
                                        quoted(data));
     JNIEnv* env = jniEnvironment();
-    jstring text = env->NewStringUTF(data.c_str());
+    jstring text = QXJniStrings::toJava(env, data);
     Java_qx_utils_QXUtils_cppcallback(env, nullptr, result, text, action);
     env->DeleteLocalRef(text);
 }

@@ -112,8 +112,9 @@ public:
     // Action 76: the library restores the music volume and the effect factor.
     static void restoreVolume();
     // The environment handed to the native entries: its strings are the
-    // platform side's (NewStringUTF, GetStringUTFChars, ReleaseStringUTFChars,
-    // DeleteLocalRef); nothing else of it is used.
+    // platform side's (NewString, GetStringLength, GetStringRegion, NewStringUTF,
+    // GetStringUTFChars, ReleaseStringUTFChars, DeleteLocalRef); nothing else
+    // of it is used.
     static JNIEnv* jniEnvironment();
 
     // --- The record -----------------------------------------------------------------------

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  default-jdk-headless  # javac, java and jni.h: the shared library and its Java test
 )
 
 missing=()

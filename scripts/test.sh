@@ -9,7 +9,8 @@
 #      - build-asan: the whole suite under AddressSanitizer +
 #        UndefinedBehaviorSanitizer, leak checks on;
 #      - build-tsan: the tests that run threads (caches, texture loading,
-#        preloading, audio mixing, workers) under ThreadSanitizer.
+#        preloading, audio mixing, workers, platform answers from other
+#        threads, the bridge through the Java VM) under ThreadSanitizer.
 # ZOO_SANITIZERS=0 skips step 2. A failing step fails the script; the
 # sanitizer logs are in build-asan/test.log and build-tsan/test.log.
 set -euo pipefail
@@ -34,7 +35,8 @@ fi
 TSAN_TESTS=(
     engine_base_tests engine_data_tests engine_scene_tests engine_render_tests engine_anim_tests
     engine_audio_tests engine_runtime_tests framework_core_tests framework_documents_tests
-    framework_skeleton_tests tools_resgen_tests shell_flow_tests
+    framework_skeleton_tests framework_platform_tests tools_resgen_tests shell_flow_tests
+    zoo_java_bridge_test
 )
 
 # intercept_tls_get_addr=0: the leak checker's thread scan otherwise crashes

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/QXJniStrings.h"
 #include "framework/QXUtilsJni.h"
 #include "tests/framework/platform/PlatformFixture.h"
 #include "tools/sound/SoundWriter.h"
@@ -50,6 +52,65 @@ TEST_F(BridgeTest, AnswersArriveOneTickLaterAndTheNewestWins) {
     DesktopPlatform::inject(0, QXUtils::ACTION_TALKING_START_PLAY_LAST, "late");
     step();
     EXPECT_EQ(got, (std::vector<Answer>{{2, "second"}, {0, "late"}}));
+}
+
+// The platform side's call of the answer entry, on the calling thread.
+void answerFromHere(int result, int action, const std::string& data) {
+    JNIEnv* env = DesktopPlatform::jniEnvironment();
+    jstring text = QXJniStrings::toJava(env, data);
+    Java_qx_utils_QXUtils_cppcallback(env, nullptr, result, text, action);
+    env->DeleteLocalRef(text);
+}
+
+TEST_F(BridgeTest, AnswersFromOtherThreadsReachTheCallbackOnTheNextFrame) {
+    std::vector<Answer> got;
+    QXUtils::showMessageYesNo("Sure?", 7, recorder(got));
+    std::thread([] { answerFromHere(3, QXUtils::ACTION_SHOW_MESSAGE_YES_NO, "from a thread \xf0\x9f\xa6\x93"); })
+        .join();
+    EXPECT_TRUE(got.empty());
+    step();
+    EXPECT_EQ(got, (std::vector<Answer>{{3, "from a thread \xf0\x9f\xa6\x93"}}));
+
+    // The render thread's answer, then two from another thread: the newest wins.
+    got.clear();
+    answerFromHere(4, QXUtils::ACTION_SHOW_MESSAGE_YES_NO, "here");
+    std::thread([] {
+        answerFromHere(5, QXUtils::ACTION_SHOW_MESSAGE_YES_NO, "there a");
+        answerFromHere(6, QXUtils::ACTION_SHOW_MESSAGE_YES_NO, "there b");
+    }).join();
+    step();
+    EXPECT_EQ(got, (std::vector<Answer>{{6, "there b"}}));
+
+    // Special answers from another thread act on the render thread too.
+    std::vector<std::string> events;
+    ze::EventDispatcher::getInstance()->addCustomEventListener("gift", [&](ze::EventCustom* e) {
+        events.push_back(static_cast<ze::Value*>(e->getUserData())->asString());
+    });
+    std::thread([] { answerFromHere(0, QXUtils::ACTION_DISPATCH_EVENT, "gift,3"); }).join();
+    EXPECT_TRUE(events.empty());
+    step();
+    EXPECT_EQ(events, std::vector<std::string>{"3"});
+
+    // Threads answering while frames run: each frame delivers at most one answer.
+    got.clear();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) answerFromHere(100 + t, QXUtils::ACTION_SHOW_MESSAGE_YES_NO, "many");
+        });
+    for (int frame = 0; frame < 4; ++frame) step();
+    for (std::thread& thread : threads) thread.join();
+    step();
+    ASSERT_GE(got.size(), 1u);
+    EXPECT_LE(got.size(), 5u);
+    for (const Answer& answer : got) {
+        EXPECT_GE(answer.result, 100);
+        EXPECT_LT(answer.result, 104);
+        EXPECT_EQ(answer.data, "many");
+    }
+    const size_t delivered = got.size();
+    step(2);
+    EXPECT_EQ(got.size(), delivered);
 }
 
 TEST_F(BridgeTest, ACallbackMayAskAgainWhileItRuns) {
