@@ -289,7 +289,9 @@ TEST_F(LoadingTest, EachTargetPreloadsItsSoundGroup) {
         Loading::gotoScene(c.target, nullptr, false);
         untilMs([&] { return log.contains("LOADING: release unused resources"); });
         EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr);
-        if (c.ownKey) EXPECT_NE(Common::sound.findConParam(c.ownKey), nullptr);
+        if (c.ownKey) {
+            EXPECT_NE(Common::sound.findConParam(c.ownKey), nullptr);
+        }
         EXPECT_EQ(Common::sound.findConParam(c.foreignKey), nullptr);
         untilMs([&] { return !Loading::s_isLoading; }, 10);
     }

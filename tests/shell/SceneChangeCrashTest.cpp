@@ -134,7 +134,9 @@ TEST(SceneChangeCrash, AKillDuringASceneChangeLosesNothingPersisted) {
             EXPECT_EQ(store.getIntegerForKey("isBGMusicMute", -1), last % 2 == 1 ? 1 : 0);
             EXPECT_EQ(store.getIntegerForKey("isEffectMute", -1), last % 2 == 1 ? 1 : 0);
         }
-        if (hearts > 0) EXPECT_FALSE(store.getBoolForKey("isFirstRunAfterInstall2", true));
+        if (hearts > 0) {
+            EXPECT_FALSE(store.getBoolForKey("isFirstRunAfterInstall2", true));
+        }
         if (last > 1) ++afterFirstWrite;
         mostChanges = std::max(mostChanges, last);
         if (testing::Test::HasFailure()) return;

@@ -180,7 +180,9 @@ TEST_F(SceneDialogsTest, TheInfoDialogsButtons) {
         step(30);
         auto* document = dynamic_cast<QXLayerJson*>(dialog->getContentNode());
         ASSERT_NE(document, nullptr);
-        if (std::string(c.button) == "close") EXPECT_EQ(document->getSubNode("close")->getTag(), 3103);
+        if (std::string(c.button) == "close") {
+            EXPECT_EQ(document->getSubNode("close")->getTag(), 3103);
+        }
         activity_.clear();
         tapNode(document->getSubNode(c.button));
         EXPECT_EQ(activity("sound"), std::vector<std::string>{c.sound});
