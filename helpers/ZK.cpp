@@ -207,54 +207,39 @@ ze::Vec2 ZK::node_save_world_vec(QXBase* base) {
 
 // --- Placement -------------------------------------------------------------------------------------
 
-float ZK::out_screen(ze::Node* node, _nodeSide::eSide side, bool apply) {
+namespace {
+
+// Puts the node against one edge of the visible part of its parent, wholly outside it or wholly
+// inside; LEFT stands for any side that is not RIGHT, TOP or BOTTOM. Answers the coordinate set.
+float placeAtVisibleEdge(ze::Node* node, _nodeSide::eSide side, bool apply, bool outside) {
     ze::Vec2 o;
     ze::Size s;
     visibleInParent(node, o, s);
     const Extent e = extentOf(node);
-    ze::Vec2 p = node->getPosition();
-    float value = 0;
-    switch (side) {
-    case _nodeSide::RIGHT:
-        value = p.x = o.x + s.width + e.sx * e.w * e.ax;
-        break;
-    case _nodeSide::TOP:
-        value = p.y = o.y + s.height + e.sy * e.h * e.ay;
-        break;
-    case _nodeSide::BOTTOM:
-        value = p.y = o.y - e.sy * e.h * (1 - e.ay);
-        break;
-    default:
-        value = p.x = o.x - e.sx * e.w * (1 - e.ax);
-        break;
+    const bool vertical = side == _nodeSide::TOP || side == _nodeSide::BOTTOM;
+    const bool farEdge = side == _nodeSide::RIGHT || side == _nodeSide::TOP;
+    const float start = vertical ? o.y : o.x;
+    const float edge = farEdge ? start + (vertical ? s.height : s.width) : start;
+    const float size = vertical ? e.sy * e.h : e.sx * e.w;
+    const float anchor = vertical ? e.ay : e.ax;
+    // Outside the far edge and inside the near one the node lies beyond the edge's coordinate.
+    const float value = farEdge == outside ? edge + size * anchor : edge - size * (1 - anchor);
+    if (apply) {
+        ze::Vec2 p = node->getPosition();
+        (vertical ? p.y : p.x) = value;
+        node->setPosition(p);
     }
-    if (apply) node->setPosition(p);
     return value;
 }
 
+} // namespace
+
+float ZK::out_screen(ze::Node* node, _nodeSide::eSide side, bool apply) {
+    return placeAtVisibleEdge(node, side, apply, true);
+}
+
 float ZK::in_screen(ze::Node* node, _nodeSide::eSide side, bool apply) {
-    ze::Vec2 o;
-    ze::Size s;
-    visibleInParent(node, o, s);
-    const Extent e = extentOf(node);
-    ze::Vec2 p = node->getPosition();
-    float value = 0;
-    switch (side) {
-    case _nodeSide::RIGHT:
-        value = p.x = o.x + s.width - e.sx * e.w * (1 - e.ax);
-        break;
-    case _nodeSide::TOP:
-        value = p.y = o.y + s.height - e.sy * e.h * (1 - e.ay);
-        break;
-    case _nodeSide::BOTTOM:
-        value = p.y = o.y + e.sy * e.h * e.ay;
-        break;
-    default:
-        value = p.x = o.x + e.sx * e.w * e.ax;
-        break;
-    }
-    if (apply) node->setPosition(p);
-    return value;
+    return placeAtVisibleEdge(node, side, apply, false);
 }
 
 void ZK::in_screen_percentage_x(ze::Node* node, float fraction) {
