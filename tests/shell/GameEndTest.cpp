@@ -37,8 +37,7 @@ protected:
 
     // Steps until the condition holds; the milliseconds since `startMs`.
     int64_t untilMs(const std::function<bool()>& condition, int64_t startMs, double seconds = 6) {
-        const int64_t at = stepUntil(condition, seconds);
-        return at < 0 ? -1 : at - startMs;
+        return stepUntilSince(condition, startMs, seconds);
     }
 
     static std::vector<ParticleEffectEx*> bursts(PBase* base) {

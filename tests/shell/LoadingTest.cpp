@@ -54,8 +54,7 @@ protected:
 
     // Steps until the condition holds; the milliseconds since the request.
     int64_t untilMs(const std::function<bool()>& condition, double seconds = 5) {
-        const int64_t at = stepUntil(condition, seconds);
-        return at < 0 ? -1 : at - requestMs_;
+        return stepUntilSince(condition, requestMs_, seconds);
     }
 
     // The colour of the last frame drawn at a design point (frame 1363 x 768).

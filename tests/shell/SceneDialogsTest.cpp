@@ -30,8 +30,7 @@ protected:
     }
 
     int64_t untilMs(const std::function<bool()>& condition, int64_t startMs, double seconds = 14) {
-        const int64_t at = stepUntil(condition, seconds);
-        return at < 0 ? -1 : at - startMs;
+        return stepUntilSince(condition, startMs, seconds);
     }
     static KVModalDialog* dialogOf(PBase* base) {
         for (ze::Node* child : base->getChildren())

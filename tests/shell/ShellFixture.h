@@ -73,6 +73,12 @@ protected:
         return -1;
     }
 
+    // stepUntil, answering the milliseconds since `startMs` (or -1).
+    int64_t stepUntilSince(const std::function<bool()>& condition, int64_t startMs, double seconds) {
+        const int64_t at = stepUntil(condition, seconds);
+        return at < 0 ? -1 : at - startMs;
+    }
+
     // Activity texts of a kind since the last clear.
     bool hasActivity(const std::string& kind, const std::string& text) const {
         const std::vector<std::string> lines = activity(kind);

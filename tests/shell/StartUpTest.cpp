@@ -40,8 +40,7 @@ protected:
         app_.reset();
     }
     int64_t untilMs(const std::function<bool()>& condition, double seconds = 5) {
-        const int64_t at = stepUntil(condition, seconds);
-        return at < 0 ? -1 : at - launchMs_;
+        return stepUntilSince(condition, launchMs_, seconds);
     }
     std::vector<int> platformActions() const {
         std::vector<int> out;
