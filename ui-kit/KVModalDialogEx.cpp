@@ -36,6 +36,14 @@ bool KVModalDialogEx::init(ze::Node* content, bool autoRemove) {
 
 bool KVModalDialogEx::hasAnimationType(int type) const { return type >= DIALOG_ANI_POP && type <= DIALOG_ANI_INSTANT; }
 
+KVModalDialogEx::ContentPlace KVModalDialogEx::stopContentAnimation() {
+    ze::Node* content = getContentNode();
+    content->stopAllActionsByTag(kTagDialogAnimation);
+    const float window = ze::Director::getInstance()->getWinSize().height;
+    const float halfHeight = content->getContentSize().height * 0.5f;
+    return {content, savedScale(), contentBase()->getSavedPosition(), window + halfHeight + 10, -halfHeight - 10};
+}
+
 void KVModalDialogEx::doShowAnimation(int type) {
     Common::sound.play("Common:popup");
     if (type == DIALOG_ANI_POP || type == DIALOG_ANI_FADE_SCALE) {
@@ -43,12 +51,10 @@ void KVModalDialogEx::doShowAnimation(int type) {
         playButtonShowAni();
         return;
     }
-    ze::Node* content = getContentNode();
-    content->stopAllActionsByTag(kTagDialogAnimation);
-    const float s = savedScale();
-    const ze::Vec2 at = contentBase()->getSavedPosition();
-    const float window = ze::Director::getInstance()->getWinSize().height;
-    const float halfHeight = content->getContentSize().height * 0.5f;
+    const ContentPlace place = stopContentAnimation();
+    ze::Node* content = place.content;
+    const float s = place.scale;
+    const ze::Vec2 at = place.at;
     const auto shown = [this] { onDialogShown(); };
     switch (type) {
     case DIALOG_ANI_BOUNCE:
@@ -72,7 +78,7 @@ void KVModalDialogEx::doShowAnimation(int type) {
         break;
     case DIALOG_ANI_DROP:
         content->setScale(s);
-        content->setPosition(at.x, window + halfHeight + 10);
+        content->setPosition(at.x, place.aboveWindowY);
         runContentSequence(
             {ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y - 50))),
              ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, 50)))},
@@ -80,7 +86,7 @@ void KVModalDialogEx::doShowAnimation(int type) {
         break;
     case DIALOG_ANI_RISE:
         content->setScale(s);
-        content->setPosition(at.x, -halfHeight - 10);
+        content->setPosition(at.x, place.belowWindowY);
         runContentSequence(
             {ze::Show::create(), ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, at.y + 50))),
              ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50)))},
@@ -111,12 +117,10 @@ void KVModalDialogEx::doCloseAnimation(int type) {
         runBaseCloseAnimation(type, done);
         return;
     }
-    ze::Node* content = getContentNode();
-    content->stopAllActionsByTag(kTagDialogAnimation);
-    const float s = savedScale();
-    const ze::Vec2 at = contentBase()->getSavedPosition();
-    const float window = ze::Director::getInstance()->getWinSize().height;
-    const float halfHeight = content->getContentSize().height * 0.5f;
+    const ContentPlace place = stopContentAnimation();
+    ze::Node* content = place.content;
+    const float s = place.scale;
+    const ze::Vec2 at = place.at;
     switch (type) {
     case DIALOG_ANI_BOUNCE:
         contentBase()->runActionFadeOut(0.3f, 0, false, 0, false);
@@ -142,13 +146,13 @@ void KVModalDialogEx::doCloseAnimation(int type) {
         content->setScale(s);
         runContentSequence(
             {ze::Show::create(), ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, -50))),
-             ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, window + halfHeight + 10)))},
+             ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, place.aboveWindowY)))},
             done);
         break;
     case DIALOG_ANI_RISE:
         content->setScale(s);
         runContentSequence({ze::Show::create(), ze::EaseSineOut::create(ze::MoveBy::create(0.2f, ze::Vec2(0, 50))),
-                            ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, -halfHeight - 10)))},
+                            ze::EaseSineOut::create(ze::MoveTo::create(0.3f, ze::Vec2(at.x, place.belowWindowY)))},
                            done);
         break;
     case DIALOG_ANI_STRETCH:

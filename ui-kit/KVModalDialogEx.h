@@ -50,6 +50,16 @@ protected:
     bool hasAnimationType(int type) const override;
 
 private:
+    // The content with its animations of types 3 to 9 stopped, and the places they start or end at.
+    struct ContentPlace {
+        ze::Node* content;
+        float scale;         // the saved scale
+        ze::Vec2 at;         // the saved position
+        float aboveWindowY;  // just above the window
+        float belowWindowY;  // just below it
+    };
+    ContentPlace stopContentAnimation();
+
     std::vector<std::string> aniButtons_;
     float buttonInterval_ = kDefaultButtonInterval;
     DialogCallback onCloseDone_;
