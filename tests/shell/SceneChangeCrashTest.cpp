@@ -101,8 +101,10 @@ TEST(SceneChangeCrash, AKillDuringASceneChangeLosesNothingPersisted) {
             changeScenes(folder, fds[1]);
         }
         close(fds[1]);
-        // From before the first write to a few dozen changes in.
-        sleepMicros(100000 + ze::Random::instance().nextInt(800000));
+        // From before the first write to a number of changes in (a change to
+        // the map builds its whole document, so a change takes a while on a
+        // loaded machine).
+        sleepMicros(100000 + ze::Random::instance().nextInt(1600000));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
