@@ -117,6 +117,10 @@ GOALS = [
     # draws it (the run's "first_ms").
     ("Scene change, game to game: own work beyond the fixed timings",
      "bench_shell_flow/BM_SceneChangeOwnWork/manual_time", lambda b: b["own_ms"], "ms", 50.0, "max"),
+    ("Zoo map logic a frame: zoom step, visitors, hints (scheduler update)",
+     "bench_map/BM_MapLogicFrame", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
+    ("Zoo map frame drawn headless / its fill floor",
+     "bench_map/BM_MapFrameVersusFillFloor", lambda b: b["ratio"], "x", 1.3, "max"),
 ]
 
 

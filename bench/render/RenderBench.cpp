@@ -24,6 +24,7 @@
 
 #include "bench/support/BenchWorld.h"
 #include "bench/support/DriverTime.h"
+#include "bench/support/FillFloor.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Threads.h"
@@ -57,30 +58,8 @@ constexpr float kScreenW = 1363, kScreenH = 768;
 ze::Random& rng() { return ze::Random::instance(); }
 float randomIn(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng().uniform01()); }
 
-// A gradient picture; unless opaque, a disc of opaque texels with transparent
-// corners.
-ze::Texture2D* patternTexture(int width, int height, int seed, bool opaque = false) {
-    ze::Image* image = ze::Image::create();
-    image->initWithSize(width, height, false);
-    uint8_t* p = image->getData();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, p += 4) {
-            p[0] = static_cast<uint8_t>(x * 255 / width);
-            p[1] = static_cast<uint8_t>(y * 255 / height);
-            p[2] = static_cast<uint8_t>(seed * 40);
-            const float dx = (x - width / 2.0f) / width, dy = (y - height / 2.0f) / height;
-            p[3] = opaque || dx * dx + dy * dy < 0.25f ? 255 : 0;
-        }
-    return ze::Texture2D::createWithImage(image);
-}
-ze::Texture2D* patternTexture(int size, int seed, bool opaque = false) { return patternTexture(size, size, seed, opaque); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using zb::median;
+using zb::patternTexture;
 
 // --- Draw calls of a mixed frame ------------------------------------------------------
 
@@ -275,57 +254,11 @@ void BM_FullScreenFrameVersusFillFloor(benchmark::State& state) {
     world.scene->addChild(floor);
     const double covered = addFullScreenFrame(frame, false, textures);
     const double screens = covered / (kScreenW * kScreenH);
-    ze::Sprite* bg = ze::Sprite::createWithTexture(textures.back().get());
-    bg->setPosition(kScreenW / 2, kScreenH / 2);
-    bg->setScale(kScreenW / 256, kScreenH / 256);
-    floor->addChild(bg, -1);
-    ze::RefPtr<ze::Texture2D> sheet = patternTexture(1363, 768, 5);
-    const int whole = static_cast<int>(screens);
-    for (int i = 0; i <= whole; ++i) {
-        const float h = i < whole ? kScreenH : static_cast<float>((screens - whole) * kScreenH);
-        if (h < 1) break;
-        ze::Sprite* s = ze::Sprite::createWithTexture(sheet.get(), ze::Rect(0, kScreenH - h, kScreenW, h));
-        s->setAnchorPoint(ze::Vec2(0, 0));
-        s->setPosition(0, 0);
-        floor->addChild(s);
-    }
-    floor->setVisible(false);
+    zb::addFillFloor(floor, kScreenW, kScreenH, screens, textures);
     world.frame();
-    using clock = std::chrono::steady_clock;
-    auto timed = [&world]() {
-        const auto t0 = clock::now();
-        world.frame();
-        return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
-    };
-    std::vector<double> frameMs, floorMs, cpuMs, driverMs, engineMs;
-    uint32_t frameCalls = 0, floorCalls = 0;
-    for (auto _ : state) {
-        frame->setVisible(true);
-        floor->setVisible(false);
-        const int64_t cpu0 = zb::DriverTime::threadCpuNanos(), drv0 = zb::DriverTime::driverNanos();
-        frameMs.push_back(timed());
-        const double cpu = (zb::DriverTime::threadCpuNanos() - cpu0) * 1e-6;
-        const double drv = (zb::DriverTime::driverNanos() - drv0) * 1e-6;
-        cpuMs.push_back(cpu);
-        driverMs.push_back(drv);
-        engineMs.push_back(cpu - drv);
-        frameCalls = ze::Renderer::getInstance()->getLastFrameStats().drawCalls;
-        frame->setVisible(false);
-        floor->setVisible(true);
-        floorMs.push_back(timed());
-        floorCalls = ze::Renderer::getInstance()->getLastFrameStats().drawCalls;
-    }
-    const double f = median(frameMs), fl = median(floorMs);
-    state.counters["frame_ms"] = f;
-    state.counters["floor_ms"] = fl;
-    state.counters["ratio"] = fl > 0 ? f / fl : 0;
+    zb::compareWithFloor(state, world, frame, floor, [] {});
     state.counters["bound_ratio"] = 1.3;
     state.counters["screens_of_sprites"] = screens;
-    state.counters["frame_draw_calls"] = frameCalls;
-    state.counters["floor_draw_calls"] = floorCalls;
-    state.counters["render_thread_cpu_ms"] = median(cpuMs);
-    state.counters["driver_cpu_ms"] = median(driverMs);
-    state.counters["engine_cpu_ms"] = median(engineMs);
     state.counters["bound_engine_cpu_ms"] = 1.5;
 }
 BENCHMARK(BM_FullScreenFrameVersusFillFloor)->Unit(benchmark::kMillisecond)->Iterations(150);

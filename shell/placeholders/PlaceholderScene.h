@@ -3,7 +3,8 @@
 // mini-game, the title or the zoo map). A scene base that builds the scene's
 // main document when the file exists, shows the scene's class name and number
 // in the middle of the window, and plays nothing; games get their back button
-// as every game does. Its loader queues the document the real scene preloads.
+// as every game does, and the title's "start" button leads to the map. Its
+// loader queues the document the real scene preloads.
 //
 // Each stand-in is one unit below that declares the class under the real
 // scene's name with ZOO_PLACEHOLDER_SCENE and registers it; the real scene

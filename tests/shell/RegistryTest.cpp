@@ -1,9 +1,12 @@
 // The scene registry as the game links it: all sixteen numbers registered by
-// the linked stand-ins, each record answering its own number, create function
-// and loader; numbers without a record; and what a create function builds.
+// the linked scenes and stand-ins, each record answering its own number,
+// create function and loader; numbers without a record; and what a create
+// function builds.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scene.h"
+#include "framework/QXLayerJson.h"
 #include "shell/core/PLoader.h"
 #include "shell/placeholders/PlaceholderScene.h"
 #include "tests/shell/ShellFixture.h"
@@ -37,14 +40,16 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         ze::RefPtr<ze::Scene> scene(PLoader::getLoader(n)->getCreateSceneSelector()(&data));
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(scene->getChildrenCount(), 1u);
-        auto* base = dynamic_cast<PlaceholderScene*>(scene->getChildren()[0]);
+        auto* base = dynamic_cast<PBase*>(scene->getChildren()[0]);
         ASSERT_NE(base, nullptr);
+        // Scenes that are not built yet are stand-ins.
+        auto* placeholder = dynamic_cast<PlaceholderScene*>(base);
         EXPECT_EQ(base->getGameNumber(), n);
         EXPECT_EQ(base->sceneData, &data);
         const bool game = n != GAME_WELCOME && n != GAME_MAIN_SCENE;
         EXPECT_EQ(base->backButton != nullptr, game);
         EXPECT_EQ(base->popupMenu != nullptr, n != GAME_WELCOME);
-        EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        if (placeholder) EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
         step();
         EXPECT_TRUE(activity("scene").empty());
         // The class name is the scene's own (the activity record's scene line).
@@ -54,6 +59,18 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         EXPECT_EQ(activity("scene").back(), classes[n - 1]);
         activity_.clear();
     }
+}
+
+// The title's stand-in keeps the way on: its "start" button leads to the map.
+TEST_F(RegistryScenes, TheTitlesStandInLeadsToTheMap) {
+    auto* title = dynamic_cast<PlaceholderScene*>(runScene(GAME_WELCOME));
+    if (!title) GTEST_SKIP() << "the title is built";
+    ASSERT_NE(title->sceneJson, nullptr);
+    QXBase* start = title->sceneJson->getSubBase("start");
+    ASSERT_NE(start, nullptr);
+    const ze::Rect r = start->getContentRectInWorld();
+    tap(r.getMidX(), r.getMidY());
+    EXPECT_EQ(activity("goto"), std::vector<std::string>{"15 accepted"});
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(SceneBaseTest, TheTitleHasABackKeyAndNoMenuSnapshotOrBanner) {
 }
 
 TEST_F(SceneBaseTest, TheMapsMenuOffersHomeInsteadOfBackAndItsButtonsAct) {
-    PBase* map = runScene(GAME_MAIN_SCENE);
+    PBase* map = TestScene::run(GAME_MAIN_SCENE, false);
     ASSERT_NE(map, nullptr);
     KVPopupMenu* menu = map->popupMenu;
     ASSERT_NE(menu, nullptr);
@@ -91,7 +91,7 @@ TEST_F(SceneBaseTest, TheMapsMenuOffersHomeInsteadOfBackAndItsButtonsAct) {
 }
 
 TEST_F(SceneBaseTest, TheMenusInfoAndMoreGamesButtons) {
-    PBase* map = runScene(GAME_MAIN_SCENE);
+    PBase* map = TestScene::run(GAME_MAIN_SCENE, false);
     ASSERT_NE(map, nullptr);
     map->onPopupMenuClick(map->popupMenu->getButtonByTag(PBase::kTagInfo), nullptr);
     // "Common:popup" by the menu and again by the dialog.
