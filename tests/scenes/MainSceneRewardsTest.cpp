@@ -286,7 +286,9 @@ TEST_F(MapRewards, TheThirdHeartRevealsTheBandStageAfterTheZoomOut) {
     EXPECT_TRUE(map->sceneJson->isEnabled());
     EXPECT_TRUE(GameManager::isShowBandGame());
     // At the stage the zoom reached 1 unless the limits held the map first.
-    if (!map->mapClamped) EXPECT_NEAR(map->zooMap->getScale(), 1.0f, 0.04f);
+    if (!map->mapClamped) {
+        EXPECT_NEAR(map->zooMap->getScale(), 1.0f, 0.04f);
+    }
     const ze::Vec2 d = map->focusPoint - worldOf(trigger(11));
     EXPECT_TRUE((std::fabs(d.x) < 30 && std::fabs(d.y) < 30) ||
                 (map->mapClamped && (std::fabs(d.x) < 60 || std::fabs(d.y) < 60)))
