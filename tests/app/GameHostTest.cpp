@@ -25,12 +25,14 @@ zoo::host::HostOptions gameOptions(const zt::TempDir& dir) {
     return o;
 }
 
-// The lines of the activity record without the banner polls.
+// The lines of the activity record without the banner polls and the sounds
+// (the title's voices).
 std::vector<std::string> logLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.find("platform string 57") == std::string::npos) lines.push_back(line);
+        if (line.find("platform string 57") == std::string::npos && line.find(" sound ") == std::string::npos)
+            lines.push_back(line);
     return lines;
 }
 
@@ -53,6 +55,9 @@ TEST(GameHost, TheGameStartsWithTheSplashAndShowsTheTitleThreeSecondsLater) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> expected = {
         "0.000000 scene Splash",
+        // The title, built by the splash in its second frame, asks for the
+        // device type (the music button's place).
+        "0.016667 platform string 33 \"\" -> \"Desktop\"",
         "2.000040 platform void 21 \",1,TPGOOGLE000001\"",
         "2.000040 platform void 22 \",If you like this game please rate it to keep free updates coming. Thanks!,"
         "market://details?id=com.vantor.tumblepark,0\"",
@@ -61,6 +66,7 @@ TEST(GameHost, TheGameStartsWithTheSplashAndShowsTheTitleThreeSecondsLater) {
         // 3.000060 s, the first frame 3000 ms after the splash's set-up.
         "2.983393 platform void 14 \"\"",
         "2.983393 music BGM:p041_main",
+        "2.983393 platform void 19 \"-1,-1,74,74,1,TPGOOGLE000001,market://search?q=pub:Vantor\"",
         "2.983393 scene Welcome",
     };
     EXPECT_EQ(logLines(zt::readFileText(o.log)), expected);
