@@ -197,6 +197,8 @@ bool HostSession::start(HostSurface* window, AppFactory factory) {
     config.audioDevice = window != nullptr;
     config.searchPaths = {options_.resources};
     config.writablePath = options_.dataDir;
+    clock_.setMicros(kEpochMicros + static_cast<int64_t>(options_.seed) * 1000000);
+    srand48(static_cast<long>(options_.seed));
     config.clock = &clock_;
     if (options_.hasSeed) config.randomSeed = options_.seed;
     config.frameInterval = static_cast<double>(kFrameMicros) / 1e6;
