@@ -68,7 +68,9 @@ public:
     void apply(const ScriptEvent& event);
     // Applies the script's events that are due before the next frame.
     void applyDueEvents();
-    // Runs one frame.
+    // Runs one frame. A headless run first waits for the work of the
+    // preloader's workers and the texture loader, so that what they make
+    // reaches the scene at the same frame on every machine.
     void runFrame();
 
     // The loaded script has a quit event.
@@ -99,6 +101,8 @@ public:
     void failCheck(int line, const std::string& message) override;
 
 private:
+    // Waits until the preloader's workers and the texture loader are idle.
+    void waitForBackgroundWork();
     struct PendingInput {
         bool isKey = false;
         ze::TouchPhase phase = ze::TouchPhase::Began;
