@@ -117,6 +117,9 @@ GOALS = [
     # draws it (the run's "first_ms").
     ("Scene change, game to game: own work beyond the fixed timings",
      "bench_shell_flow/BM_SceneChangeOwnWork/manual_time", lambda b: b["own_ms"], "ms", 50.0, "max"),
+    # After a warm-up round trip to each game.
+    ("200 title-game-title round trips: resident set growth",
+     "bench_round_trips/BM_TitleGameTitleRoundTrips", lambda b: b["growth_pct"], "%", 2.0, "max"),
 ]
 
 
