@@ -37,9 +37,24 @@ void PreloadJsonResourceInfo::addImage(const std::string& path) {
 
 // --- Life -------------------------------------------------------------------------------------
 
+namespace {
+std::atomic<QXLayerJsonPreload*> s_instance{nullptr};
+} // namespace
+
 QXLayerJsonPreload* QXLayerJsonPreload::getInstance() {
-    static QXLayerJsonPreload* instance = new QXLayerJsonPreload(2);
+    static QXLayerJsonPreload* instance = [] {
+        auto* made = new QXLayerJsonPreload(2);
+        s_instance.store(made);
+        return made;
+    }();
     return instance;
+}
+
+QXLayerJsonPreload* QXLayerJsonPreload::getInstanceIfMade() { return s_instance.load(); }
+
+void QXLayerJsonPreload::waitForWorkersIdle() {
+    std::unique_lock<std::mutex> lock(requestMutex_);
+    idleSignal_.wait(lock, [this] { return quit_ || (requests_.empty() && running_ == 0); });
 }
 
 QXLayerJsonPreload::QXLayerJsonPreload(int workerCount) {
@@ -58,6 +73,7 @@ QXLayerJsonPreload::~QXLayerJsonPreload() {
         quit_ = true;
     }
     requestSignal_.notify_all();
+    idleSignal_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     ze::Scheduler::getInstance()->unscheduleAllForTarget(this);
     for (ze::AsyncLoadHandle& load : loads_) load.cancel();
@@ -125,36 +141,45 @@ void QXLayerJsonPreload::workerMain() {
             if (quit_) return;
             request = std::move(requests_.front());
             requests_.pop_front();
+            ++running_;
         }
-        if (request->decode) {
-            // A picture for the texture cache, which takes it on to the render thread.
-            request->decode();
-            continue;
+        runRequest(std::move(request));
+        {
+            std::lock_guard<std::mutex> lock(requestMutex_);
+            if (--running_ == 0 && requests_.empty()) idleSignal_.notify_all();
         }
-        Result result;
-        if (!request->resourceInfo) {
-            // First stage: what the document or skeleton needs.
-            auto* info = new PreloadJsonResourceInfo();
-            info->owner = std::move(request);
-            if (!info->owner->atlasPath.empty())
-                parseSpineJson(info);
-            else
-                parseJson(info);
-            result.info = info;
-        } else {
-            // Second stage: one skeleton into the cache. The resource info
-            // stays with the render thread meanwhile; the worker that parsed
-            // its last skeleton hands it back, and only that one touches it
-            // after counting down.
-            QXSkeletonDataCache::getInstance()->addSkeletonData(request->documentPath, request->atlasPath);
-            PreloadJsonResourceInfo* info = request->resourceInfo;
-            if (info->pendingSkeletons.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
-            result.info = info;
-            result.skeletonParsed = true;
-        }
-        std::lock_guard<std::mutex> lock(resultMutex_);
-        results_.push_back(result);
     }
+}
+
+void QXLayerJsonPreload::runRequest(std::unique_ptr<PreloadInfo> request) {
+    if (request->decode) {
+        // A picture for the texture cache, which takes it on to the render thread.
+        request->decode();
+        return;
+    }
+    Result result;
+    if (!request->resourceInfo) {
+        // First stage: what the document or skeleton needs.
+        auto* info = new PreloadJsonResourceInfo();
+        info->owner = std::move(request);
+        if (!info->owner->atlasPath.empty())
+            parseSpineJson(info);
+        else
+            parseJson(info);
+        result.info = info;
+    } else {
+        // Second stage: one skeleton into the cache. The resource info
+        // stays with the render thread meanwhile; the worker that parsed
+        // its last skeleton hands it back, and only that one touches it
+        // after counting down.
+        QXSkeletonDataCache::getInstance()->addSkeletonData(request->documentPath, request->atlasPath);
+        PreloadJsonResourceInfo* info = request->resourceInfo;
+        if (info->pendingSkeletons.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        result.info = info;
+        result.skeletonParsed = true;
+    }
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    results_.push_back(result);
 }
 
 void QXLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {

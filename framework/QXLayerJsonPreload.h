@@ -136,6 +136,14 @@ public:
     // wait for the complete notifications, not for the count.
     int getTaskCount() const { return taskCount_; }
     int getWorkerCount() const { return static_cast<int>(workers_.size()); }
+    // Any thread: waits until no request is queued and no worker runs one. What
+    // the workers made still reaches the render thread through its queues, in
+    // the frames that follow; so a caller that waits before every frame (the
+    // headless host on its virtual clock) sees the same frames whatever the
+    // machine's speed.
+    void waitForWorkersIdle();
+    // The game's preloader if it was made, else null (nothing to wait for).
+    static QXLayerJsonPreload* getInstanceIfMade();
 
     // ===== Worker side (any thread) ========================================================
     // Reads the request's document and scans it (layout 1 or 2).
@@ -179,6 +187,8 @@ private:
     };
 
     void workerMain();
+    // One request taken off the queue, on a worker.
+    void runRequest(std::unique_ptr<PreloadInfo> request);
     // Appends to the request queue and wakes a worker.
     void pushRequest(std::unique_ptr<PreloadInfo> info);
     // One more task: the check runs until the task count is 0 again.
@@ -193,6 +203,9 @@ private:
     std::mutex requestMutex_;
     std::condition_variable requestSignal_;
     std::deque<std::unique_ptr<PreloadInfo>> requests_;
+    // Workers running a request, and the signal of none running with none queued.
+    int running_ = 0;
+    std::condition_variable idleSignal_;
     bool quit_ = false;
     // Result queue.
     std::mutex resultMutex_;

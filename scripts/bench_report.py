@@ -121,6 +121,9 @@ GOALS = [
      "bench_map/BM_MapLogicFrame", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
     ("Zoo map frame drawn headless / its fill floor",
      "bench_map/BM_MapFrameVersusFillFloor", lambda b: b["ratio"], "x", 1.3, "max"),
+    # After a warm-up round trip to each game.
+    ("200 title-game-title round trips: resident set growth",
+     "bench_round_trips/BM_TitleGameTitleRoundTrips", lambda b: b["growth_pct"], "%", 2.0, "max"),
 ]
 
 

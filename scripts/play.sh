@@ -3,14 +3,14 @@
 # desktop host `zoo`: in a window when a display is present, else headless,
 # writing screenshots of the splash, the title, the title's start leading
 # through the loading iris and the scene after it into the build folder's
-# shots folder. Arguments go to zoo.
+# shots folder. Arguments go to zoo; JOBS caps the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 
 BUILD_DIR="${BUILD_DIR:-build}"
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The generated resources, once the project has a generator for them.
 if cmake --build "$BUILD_DIR" --target help | grep -q '^zoo_resources:'; then
@@ -28,7 +28,8 @@ SCRIPT="$(mktemp)"
 trap 'rm -f "$SCRIPT"' EXIT
 cat > "$SCRIPT" <<'SCRIPT'
 # No display: the splash, the title, a tap on its start button, the loading
-# iris closing, the loading scene and the scene that follows.
+# iris closing, the loading scene and the scene that follows (the zoo map, a
+# stand-in scene until the map is built).
 1 shot play-01s-splash
 4 shot play-04s-title
 6 tap 681.5 170

@@ -13,7 +13,9 @@
 #include "framework/QXSprite.h"
 #include "framework/QXUtils.h"
 #include "helpers/PUtil.h"
+#include "shell/DebugApp.h"
 #include "shell/Loading.h"
+#include "shell/TestGameMenu.h"
 #include "shell/core/Common.h"
 #include "shell/core/GameManager.h"
 #include "shell/core/MessageHelper.h"
@@ -189,7 +191,10 @@ void PBase::onPopupMenuClick(ze::Node* node, QXTouchEvent*) {
         break;
     case kTagMoreGames:
         Common::sound.play("Common:popup");
-        QXUtils::showMoreGameDialog(Common::getConfigValue("THIS_APP_ID"), Common::kMakerStoreLink);
+        if (DEBUG_APP)
+            TestGameMenu::show();
+        else
+            QXUtils::showMoreGameDialog(Common::getConfigValue("THIS_APP_ID"), Common::kMakerStoreLink);
         break;
     case TAG_MENU_MAIN: Common::sound.play("Common:button"); break;
     case TAG_BACK:

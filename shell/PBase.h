@@ -88,6 +88,8 @@ public:
     // The banner of the scene: none on the title, at the top edge in game 4,
     // at the bottom edge elsewhere.
     virtual void showGameAds();
+    // The menu's buttons by tag; more games (125) opens the debug game menu
+    // instead of the platform's dialog when DEBUG_APP is set.
     virtual void onPopupMenuClick(ze::Node* node, QXTouchEvent* event);
     // The preview of the scene (file null), or of a picture file with the stamp.
     virtual void showSnapshot(const char* file);

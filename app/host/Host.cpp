@@ -22,7 +22,13 @@ void FramePacer::wait() {
 }
 
 int runHost(const HostOptions& options, std::FILE* out, std::FILE* err) {
+    return runHost(options, out, err, nullptr);
+}
+
+int runHost(const HostOptions& options, std::FILE* out, std::FILE* err,
+            const std::function<void(ScriptVerbs&)>& addVerbs) {
     HostSession session(options, out, err);
+    if (addVerbs) addVerbs(session.verbs());
     if (!options.script.empty() && !session.loadScript(options.script)) return 2;
     if (!session.prepareFolders()) return 1;
 

@@ -198,7 +198,7 @@ const char* usageText() {
            "  --shots DIR       folder of screenshots (default: shots)\n"
            "  --log FILE        write scene changes, platform actions and sounds, one line each\n"
            "  --dump-settings   print every persisted key as key=value at the end\n"
-           "  --seed N          seed of the random generator\n"
+           "  --seed N          seed of every random source (default 0)\n"
            "  --demo            the demo pages instead of the game\n"
            "  --scenes          print the numbers of the registered scenes and stop\n";
 }

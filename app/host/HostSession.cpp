@@ -20,9 +20,11 @@
 #include "engine/data/UserDefault.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "framework/QXLayerJsonPreload.h"
 
 namespace zoo::host {
 namespace {
@@ -197,6 +199,8 @@ bool HostSession::start(HostSurface* window, AppFactory factory) {
     config.audioDevice = window != nullptr;
     config.searchPaths = {options_.resources};
     config.writablePath = options_.dataDir;
+    clock_.setMicros(kEpochMicros + static_cast<int64_t>(options_.seed) * 1000000);
+    srand48(static_cast<long>(options_.seed));
     config.clock = &clock_;
     if (options_.hasSeed) config.randomSeed = options_.seed;
     config.frameInterval = static_cast<double>(kFrameMicros) / 1e6;
@@ -253,11 +257,19 @@ void HostSession::applyDueEvents() {
 void HostSession::runFrame() {
     flushInput();
     drawnThisFrame_ = false;
+    if (options_.headless) waitForBackgroundWork();
     frameStep_();
     // Nothing was drawn (stopped animation, no GL): the last frame drawn it is.
     if (!shots_.empty()) captureShots();
     ++frames_;
     recorder_.flush();
+}
+
+void HostSession::waitForBackgroundWork() {
+    // Without it a picture decoded or a document read on a worker would reach
+    // the scene after as many virtual frames as the machine ran meanwhile.
+    if (QXLayerJsonPreload* preloader = QXLayerJsonPreload::getInstanceIfMade()) preloader->waitForWorkersIdle();
+    ze::TextureCache::getInstance()->waitForLoaderIdle();
 }
 
 // --- Events ----------------------------------------------------------------------------

@@ -32,6 +32,9 @@ class HostSession : public ScriptContext {
 public:
     using AppFactory = std::function<std::unique_ptr<ze::Application>()>;
 
+    // The virtual clock's start without a seed (microseconds since the epoch).
+    static constexpr int64_t kEpochMicros = 1'700'000'000'000'000LL;
+
     // Messages go to `err`, the tree and the settings dump to `out`.
     explicit HostSession(HostOptions options, std::FILE* out = stdout, std::FILE* err = stderr);
     ~HostSession() override;
@@ -52,6 +55,12 @@ public:
 
     // Starts the engine on the window's surface, or off screen when null, and
     // launches the application (`factory`, or the host's own application).
+    // The seed (0 without --seed) reaches every random source: the virtual
+    // clock starts that many seconds after kEpochMicros (the game seeds its
+    // generators from the time in seconds, as the phone's time of day would),
+    // the C library's 48-bit generator is seeded with it (a launch in this
+    // process starts from a state of its own, as a new process would), and
+    // with --seed the engine's generator is seeded with it too.
     // False with a message when the run cannot start.
     bool start(HostSurface* window = nullptr, AppFactory factory = nullptr);
 
@@ -59,7 +68,9 @@ public:
     void apply(const ScriptEvent& event);
     // Applies the script's events that are due before the next frame.
     void applyDueEvents();
-    // Runs one frame.
+    // Runs one frame. A headless run first waits for the work of the
+    // preloader's workers and the texture loader, so that what they make
+    // reaches the scene at the same frame on every machine.
     void runFrame();
 
     // The loaded script has a quit event.
@@ -90,6 +101,8 @@ public:
     void failCheck(int line, const std::string& message) override;
 
 private:
+    // Waits until the preloader's workers and the texture loader are idle.
+    void waitForBackgroundWork();
     struct PendingInput {
         bool isKey = false;
         ze::TouchPhase phase = ze::TouchPhase::Began;

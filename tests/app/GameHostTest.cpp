@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/host/HostSession.h"
+#include "engine/base/Clock.h"
+#include "framework/QXUtils.h"
 #include "tests/app/HostTestSupport.h"
 
 namespace {
@@ -25,12 +28,14 @@ zoo::host::HostOptions gameOptions(const zt::TempDir& dir) {
     return o;
 }
 
-// The lines of the activity record without the banner polls.
+// The lines of the activity record without the banner polls and the sounds
+// (the title's voices).
 std::vector<std::string> logLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.find("platform string 57") == std::string::npos) lines.push_back(line);
+        if (line.find("platform string 57") == std::string::npos && line.find(" sound ") == std::string::npos)
+            lines.push_back(line);
     return lines;
 }
 
@@ -53,6 +58,9 @@ TEST(GameHost, TheGameStartsWithTheSplashAndShowsTheTitleThreeSecondsLater) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> expected = {
         "0.000000 scene Splash",
+        // The title, built by the splash in its second frame, asks for the
+        // device type (the music button's place).
+        "0.016667 platform string 33 \"\" -> \"Desktop\"",
         "2.000040 platform void 21 \",1,TPGOOGLE000001\"",
         "2.000040 platform void 22 \",If you like this game please rate it to keep free updates coming. Thanks!,"
         "market://details?id=com.vantor.tumblepark,0\"",
@@ -61,6 +69,7 @@ TEST(GameHost, TheGameStartsWithTheSplashAndShowsTheTitleThreeSecondsLater) {
         // 3.000060 s, the first frame 3000 ms after the splash's set-up.
         "2.983393 platform void 14 \"\"",
         "2.983393 music BGM:p041_main",
+        "2.983393 platform void 19 \"-1,-1,74,74,1,TPGOOGLE000001,market://search?q=pub:Vantor\"",
         "2.983393 scene Welcome",
     };
     EXPECT_EQ(logLines(zt::readFileText(o.log)), expected);
@@ -92,6 +101,66 @@ TEST(GameHost, ReturnsFromTheBackground) {
         "market://details?id=com.vantor.tumblepark,0\"",
     };
     EXPECT_EQ(after, expected);
+}
+
+// The seed makes runs identical and reaches every random source: two runs
+// with one seed write the same record (the title's voices are drawn at
+// random), another seed another one.
+TEST(GameHost, RunsWithOneSeedAreIdentical) {
+    auto record = [](uint32_t seed) {
+        zt::TempDir dir;
+        zoo::host::HostOptions o = gameOptions(dir);
+        // A small frame keeps the frames cheap.
+        o.width = 341;
+        o.height = 192;
+        o.frames = zoo::host::framesForSeconds(12);
+        o.hasSeed = true;
+        o.seed = seed;
+        zt::HostRun run = zt::runHostCaptured(o);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return zt::readFileText(o.log);
+    };
+    const std::string first = record(7);
+    EXPECT_NE(first.find("sound Homepage:"), std::string::npos);
+    EXPECT_EQ(record(7), first);
+    EXPECT_NE(record(8), first);
+}
+
+// Each launch in the process starts every generator from the seed's state: the
+// clock (the game's seeds), the C library's 48-bit generator and the engine's.
+TEST(GameHost, EachLaunchStartsTheGeneratorsFromTheSeed) {
+    struct Draws {
+        int64_t clockMicros;
+        long lrand;
+        int random;
+        bool operator==(const Draws& o) const {
+            return clockMicros == o.clockMicros && lrand == o.lrand && random == o.random;
+        }
+    };
+    auto launch = [](uint32_t seed) {
+        zt::TempDir dir;
+        zoo::host::HostOptions o = gameOptions(dir);
+        o.hasSeed = true;
+        o.seed = seed;
+        std::FILE* sink = std::tmpfile();
+        Draws d{};
+        {
+            zoo::host::HostSession session(o, sink, sink);
+            EXPECT_TRUE(session.start());
+            d = {ze::nowMicros(), lrand48(), QXUtils::randomInt(1 << 30)};
+            session.finish();
+        }
+        std::fclose(sink);
+        return d;
+    };
+    const Draws first = launch(3);
+    EXPECT_EQ(first.clockMicros, zoo::host::HostSession::kEpochMicros + 3000000);
+    // Draws in between do not carry over to the next launch.
+    for (int i = 0; i < 5; ++i) lrand48();
+    EXPECT_TRUE(launch(3) == first);
+    const Draws other = launch(4);
+    EXPECT_NE(other.lrand, first.lrand);
+    EXPECT_NE(other.random, first.random);
 }
 
 } // namespace

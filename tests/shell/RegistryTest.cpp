@@ -30,7 +30,8 @@ TEST(Registry, AllSixteenNumbersAreRegisteredWithTheirOwnRecords) {
 class RegistryScenes : public zt::ShellTest {};
 
 // Every create function builds a scene whose only child is a new scene base of
-// the number's class with the data pointer kept; games get their back button.
+// the number's class with the data pointer kept; games get their back button,
+// stand-ins their label.
 TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
     const char* classes[] = {"P001", "P002", "P003", "P004", "P005", "P006", "P007", "P008",
                              "P009", "P010", "P011", "P012", "P013", "Welcome", "MainScene", "P001_recorder"};
@@ -49,7 +50,9 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         const bool game = n != GAME_WELCOME && n != GAME_MAIN_SCENE;
         EXPECT_EQ(base->backButton != nullptr, game);
         EXPECT_EQ(base->popupMenu != nullptr, n != GAME_WELCOME);
-        if (placeholder) EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        if (placeholder) {
+            EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        }
         step();
         EXPECT_TRUE(activity("scene").empty());
         // The class name is the scene's own (the activity record's scene line).

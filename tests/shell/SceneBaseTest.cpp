@@ -90,18 +90,15 @@ TEST_F(SceneBaseTest, TheMapsMenuOffersHomeInsteadOfBackAndItsButtonsAct) {
     EXPECT_EQ(activity("goto"), std::vector<std::string>{"14 accepted"});
 }
 
-TEST_F(SceneBaseTest, TheMenusInfoAndMoreGamesButtons) {
+// The more-games button, which DEBUG_APP decides, is tested with the debug
+// game menu (DebugMenuTest.cpp).
+TEST_F(SceneBaseTest, TheMenusInfoButton) {
     PBase* map = TestScene::run(GAME_MAIN_SCENE, false);
     ASSERT_NE(map, nullptr);
     map->onPopupMenuClick(map->popupMenu->getButtonByTag(PBase::kTagInfo), nullptr);
     // "Common:popup" by the menu and again by the dialog.
     EXPECT_EQ(activity("sound"), std::vector<std::string>({"Common:popup", "Common:popup"}));
     EXPECT_NE(dialogOf(map), nullptr);
-    activity_.clear();
-    map->onPopupMenuClick(map->popupMenu->getButtonByTag(PBase::kTagMoreGames), nullptr);
-    EXPECT_EQ(activity("sound"), std::vector<std::string>{"Common:popup"});
-    ASSERT_EQ(platformCalls(25).size(), 1u);
-    EXPECT_NE(platformCalls(25)[0].find("TPGOOGLE000001"), std::string::npos);
 }
 
 TEST_F(SceneBaseTest, AGamesBackButtonOpensTheLeavePopupCloseGoesOnCorrectLeaves) {

@@ -108,7 +108,8 @@ TEST_F(StartUpTest, TheStartTimerCallsThePlatformOnceTwoSecondsLaterAndTheSplash
     EXPECT_EQ(activity("scene"), std::vector<std::string>({"Splash", "Welcome"}));
     EXPECT_EQ(platformCalls(14), std::vector<std::string>{"void 14 \"\""});
     runFor(4);
-    EXPECT_EQ(platformActions(), std::vector<int>({21, 22, 41, 14}));
+    // The title shows the platform's more-games button at its entrance.
+    EXPECT_EQ(platformActions(), std::vector<int>({21, 22, 41, 14, 19}));
 }
 
 // The title's build counts towards the splash's 3000 ms: a quick build waits

@@ -390,6 +390,33 @@ TEST_F(PreloadTest, CyclesThroughOtherDocumentsAreRefused) {
     EXPECT_EQ(preloader_->getTaskCount(), 0);
 }
 
+// Waiting for the workers (and the texture loader) before each frame, as the
+// headless host does, a request completes after the same number of frames
+// however slowly the frames come.
+TEST_F(PreloadTest, WaitingForIdleWorkersBeforeEachFrameFixesTheFrameOfTheCompletion) {
+    ZT_REQUIRE_FIXTURES();
+    auto framesToComplete = [this](std::chrono::microseconds pause) {
+        ze::TextureCache::getInstance()->removeAllTextures();
+        QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        completes_ = 0;
+        preloader_->asyncPreload("fixtures/json/layout2_all.json", &parent_, nullptr);
+        int frames = 0;
+        while (completes_ < 2 && frames < 1000) {
+            std::this_thread::sleep_for(pause);
+            preloader_->waitForWorkersIdle();
+            ze::TextureCache::getInstance()->waitForLoaderIdle();
+            step();
+            ++frames;
+        }
+        return frames;
+    };
+    const int fast = framesToComplete(std::chrono::microseconds(0));
+    const int slow = framesToComplete(std::chrono::microseconds(3000));
+    EXPECT_LT(fast, 1000);
+    EXPECT_EQ(fast, slow);
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+}
+
 TEST_F(PreloadTest, SkeletonRequestsThroughTheCache) {
     ZT_REQUIRE_FIXTURES();
     std::vector<std::string> got;
