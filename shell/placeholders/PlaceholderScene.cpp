@@ -7,7 +7,6 @@
 #include "engine/scene/Scene.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLayerJsonPreload.h"
-#include "shell/Loading.h"
 
 PlaceholderScene::PlaceholderScene(GameNumber number, const char* document, const char* className)
     : number_(number), document_(document ? document : ""), className_(className) {}
@@ -17,11 +16,6 @@ bool PlaceholderScene::init() {
     const bool game = number_ != GAME_WELCOME && number_ != GAME_MAIN_SCENE;
     if (game) moveOutPopupMenu();
     if (!document_.empty() && ze::FileUtils::getInstance()->isFileExist(document_)) initSceneJson(document_);
-    // The stand-in of the title keeps its one way on: "start" leads to the map.
-    if (number_ == GAME_WELCOME && sceneJson)
-        sceneJson->setSubNodeOnClick("start", [](ze::Node*, QXTouchEvent*) {
-            Loading::gotoScene(GAME_MAIN_SCENE, nullptr, false);
-        });
     if (ze::Label* label =
             ze::Label::createWithSystemFont(className_ + "  " + std::to_string(static_cast<int>(number_)), "", 64)) {
         label->setPosition(winSize.width / 2, winSize.height / 2);

@@ -78,6 +78,7 @@ TEST_F(DebugMenuTest, TheMapsMoreGamesButtonOpensTheMenu) {
     PBase* map = runScene(GAME_MAIN_SCENE);
     ASSERT_NE(map, nullptr);
     step(5);
+    activity_.clear();  // the map's own entry sounds
     map->onPopupMenuClick(map->popupMenu->getButtonByTag(PBase::kTagMoreGames), nullptr);
     EXPECT_EQ(activity("sound"), std::vector<std::string>{"Common:popup"});
     EXPECT_TRUE(platformCalls(25).empty());
@@ -190,6 +191,7 @@ TEST_F(DebugMenuTest, TheTitlesParentsButtonOpensTheParentsDialog) {
 TEST_F(DebugMenuTest, TheMapsMoreGamesButtonOpensTheMoreGamesDialog) {
     PBase* map = runScene(GAME_MAIN_SCENE);
     ASSERT_NE(map, nullptr);
+    activity_.clear();  // the map's own entry sounds
     map->onPopupMenuClick(map->popupMenu->getButtonByTag(PBase::kTagMoreGames), nullptr);
     EXPECT_EQ(activity("sound"), std::vector<std::string>{"Common:popup"});
     ASSERT_EQ(platformCalls(25).size(), 1u);

@@ -64,16 +64,4 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
     }
 }
 
-// The title's stand-in keeps the way on: its "start" button leads to the map.
-TEST_F(RegistryScenes, TheTitlesStandInLeadsToTheMap) {
-    auto* title = dynamic_cast<PlaceholderScene*>(runScene(GAME_WELCOME));
-    if (!title) GTEST_SKIP() << "the title is built";
-    ASSERT_NE(title->sceneJson, nullptr);
-    QXBase* start = title->sceneJson->getSubBase("start");
-    ASSERT_NE(start, nullptr);
-    const ze::Rect r = start->getContentRectInWorld();
-    tap(r.getMidX(), r.getMidY());
-    EXPECT_EQ(activity("goto"), std::vector<std::string>{"15 accepted"});
-}
-
 } // namespace
