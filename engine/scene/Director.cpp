@@ -1,11 +1,15 @@
 #include "engine/scene/Director.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/base/Activity.h"
 #include "engine/base/Clock.h"
@@ -227,6 +231,12 @@ void Director::startAnimation() {
 
 void Director::purgeCachedData() {
     for (auto& handler : purgeHandlers_) handler();
+    // The caches have just let go of pictures and documents. Hand the freed
+    // pages back to the system: otherwise the heap keeps them, fragmented, and
+    // the resident set creeps up scene change after scene change.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void Director::addPurgeCachedDataHandler(std::function<void()> handler) {
