@@ -1,6 +1,7 @@
 // The scene registry as the game links it: all sixteen numbers registered by
-// the linked stand-ins, each record answering its own number, create function
-// and loader; numbers without a record; and what a create function builds.
+// the linked scenes and stand-ins, each record answering its own number, create
+// function and loader; numbers without a record; and what a create function
+// builds.
 #include <string>
 
 #include "engine/scene/Scene.h"
@@ -37,14 +38,15 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         ze::RefPtr<ze::Scene> scene(PLoader::getLoader(n)->getCreateSceneSelector()(&data));
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(scene->getChildrenCount(), 1u);
-        auto* base = dynamic_cast<PlaceholderScene*>(scene->getChildren()[0]);
+        auto* base = dynamic_cast<PBase*>(scene->getChildren()[0]);
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(base->getGameNumber(), n);
         EXPECT_EQ(base->sceneData, &data);
         const bool game = n != GAME_WELCOME && n != GAME_MAIN_SCENE;
         EXPECT_EQ(base->backButton != nullptr, game);
         EXPECT_EQ(base->popupMenu != nullptr, n != GAME_WELCOME);
-        EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        // A stand-in shows its label.
+        if (dynamic_cast<PlaceholderScene*>(base)) EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
         step();
         EXPECT_TRUE(activity("scene").empty());
         // The class name is the scene's own (the activity record's scene line).
