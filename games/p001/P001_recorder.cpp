@@ -121,7 +121,8 @@ void P001_recorder::showBackPopupp() {
         if (text->getParent()) text->setMaxLineWidth(text->getParent()->getContentSize().width);
     }
     const QXTouchHandler onClick = [this](ze::Node* node, QXTouchEvent*) { onPopupClick(node); };
-    if (!document->setSubNodeOnClick("close", onClick)) qxLog("P001_recorder::showBackPopupp", "the popup has no close");
+    if (!document->setSubNodeOnClick("close", onClick))
+        qxLog("P001_recorder::showBackPopupp", "the popup has no close");
     if (!document->setSubNodeOnClick("correct", onClick))
         qxLog("P001_recorder::showBackPopupp", "the popup has no correct");
     addChild(dialog, kZDialog);

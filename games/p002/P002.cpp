@@ -43,10 +43,12 @@ void P002::playOpening() {
     sceneJson->runAction(ze::Sequence::create(
         ze::DelayTime::create(0.5f), ze::CallFunc::create([this] {
             Common::sound.play("Common:sfx_08");
-            if (QXSkeletonAnimation* screen = findSceneSkeleton("screenBigSP")) screen->playAnimation("aniRun2", false, 0);
+            if (QXSkeletonAnimation* screen = findSceneSkeleton("screenBigSP"))
+                screen->playAnimation("aniRun2", false, 0);
         }),
         ze::DelayTime::create(1.0f), ze::CallFunc::create([this] {
-            introTimeline = playSceneTimeline("intro", false, [this](const std::string& event) { onFrameEvent(event); });
+            introTimeline =
+                playSceneTimeline("intro", false, [this](const std::string& event) { onFrameEvent(event); });
         }),
         ze::DelayTime::create(1.0f), ze::CallFunc::create([this] { showStoryDialog(); })));
 }

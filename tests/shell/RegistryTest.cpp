@@ -46,7 +46,9 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         EXPECT_EQ(base->backButton != nullptr, game);
         EXPECT_EQ(base->popupMenu != nullptr, n != GAME_WELCOME);
         // A stand-in shows its label.
-        if (dynamic_cast<PlaceholderScene*>(base)) EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        if (dynamic_cast<PlaceholderScene*>(base)) {
+            EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
+        }
         step();
         EXPECT_TRUE(activity("scene").empty());
         // The class name is the scene's own (the activity record's scene line).
