@@ -227,8 +227,9 @@ public:
     static bool playEventSound(const std::string& event);
     // Plays the scene document's timeline of that name once (its other
     // animations and the nodes' actions stopped first when asked); each of its
-    // frame events goes to onEvent by name. Null without a document or a
-    // timeline of that name.
+    // frame events goes to onEvent by name. Null without a document, and null
+    // with a log line, nothing stopped, for a name the document has no
+    // timeline of.
     QXActionTimeline* playSceneTimeline(const std::string& name, bool stopOthers,
                                         const std::function<void(const std::string&)>& onEvent);
     // Runs the function once after that many seconds, on a timer sprite of its

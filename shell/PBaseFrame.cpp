@@ -79,6 +79,11 @@ bool PBase::playEventSound(const std::string& event) {
 QXActionTimeline* PBase::playSceneTimeline(const std::string& name, bool stopOthers,
                                            const std::function<void(const std::string&)>& onEvent) {
     if (!sceneJson) return nullptr;
+    // The document plays nothing for a name it lacks, and would stop the others all the same.
+    if (sceneJson->getAnimationDuration(name) <= 0) {
+        qxLog("PBase::playSceneTimeline", "the scene goes on without its timeline " + name);
+        return nullptr;
+    }
     QXActionTimeline* timeline =
         sceneJson->playAnimationOnly(name, stopOthers, false, nullptr, [onEvent](QXActionTimeline* clone) {
             if (!onEvent) return;
