@@ -33,14 +33,15 @@ TEST_F(GameStoryTest, EachStoryComesAfterItsOpeningWithItsTextAndPicture) {
         const char* key;
         int earliestMs;   // the fixed delays of the opening, from the entrance
         int countdownMs;  // the countdown's first picture after the story's end; -1 none
+        bool opensDocument;  // the story's end lets the document be touched
     };
     const Case cases[] = {
-        {GAME_P001, "Admin:intro01", 500, -1},  {GAME_P002, "Admin:intro02", 2500, -1},
-        {GAME_P003, "Admin:intro03", 1100, -1}, {GAME_P004, "Admin:intro04", 0, -1},
-        {GAME_P005, "Admin:intro05", 3500, -1}, {GAME_P006, "Admin:intro06", 7000, -1},
-        {GAME_P007, "Admin:intro07", 2000, 500}, {GAME_P008, "Admin:intro08", 1000, 1500},
-        {GAME_P009, "Admin:intro09", 4500, -1}, {GAME_P010, "Admin:intro10", 2800, 500},
-        {GAME_P011, "Admin:intro11", 3000, -1}, {GAME_P012, "Admin:intro12", 1200, -1},
+        {GAME_P001, "Admin:intro01", 500, -1, true},   {GAME_P002, "Admin:intro02", 2500, -1, false},
+        {GAME_P003, "Admin:intro03", 1100, -1, true},  {GAME_P004, "Admin:intro04", 0, -1, false},
+        {GAME_P005, "Admin:intro05", 3500, -1, true},  {GAME_P006, "Admin:intro06", 7000, -1, false},
+        {GAME_P007, "Admin:intro07", 2000, 500, false}, {GAME_P008, "Admin:intro08", 1000, 1500, false},
+        {GAME_P009, "Admin:intro09", 4500, -1, true},  {GAME_P010, "Admin:intro10", 2800, 500, false},
+        {GAME_P011, "Admin:intro11", 3000, -1, false}, {GAME_P012, "Admin:intro12", 1200, -1, true},
     };
     // The bear's lesson belongs to the run's first play; here the countdown follows.
     P008::s_teachPending = false;
@@ -65,6 +66,7 @@ TEST_F(GameStoryTest, EachStoryComesAfterItsOpeningWithItsTextAndPicture) {
         activity_.clear();
         tapNode(game->storyJson->getSubNode("close"));
         const int64_t closedMs = sinceOrigin();
+        if (c.opensDocument) EXPECT_TRUE(game->sceneJson->isEnabled());
         const int64_t countdownMs =
             untilMs([&] { return hasActivity("sound", "Common:countdown_3"); }, closedMs, c.countdownMs < 0 ? 3 : 2);
         if (c.countdownMs < 0) {
