@@ -22,8 +22,12 @@
 //
 // The code lies in PBase.cpp (set-up, menus, back and next), PBaseGameEnd.cpp
 // (game end and result popups), PBaseDialogs.cpp (story, countdown, info
-// dialog) and PBaseBanner.cpp (banner, interstitials, snapshots).
+// dialog), PBaseBanner.cpp (banner, interstitials, snapshots) and
+// PBaseFrame.cpp (the services of the mini-games' frame: creation, the story
+// and countdown of a game, timelines with their frame events, timers and
+// logged lookups of the scene document's nodes).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@
 #include "shell/core/GameNumber.h"
 
 namespace ze {
+class Label;
 class LayerColor;
 class Scene;
 }
@@ -43,6 +48,8 @@ class KVSnapshotLayer;
 class QXActionTimeline;
 class QXButton;
 class QXLayerJson;
+class QXSkeletonAnimation;
+class QXSprite;
 
 class PBase : public QXLayer {
 public:
@@ -193,6 +200,52 @@ public:
     // Moves the backdrop (and in game 4 the tool layer) after the banner's real
     // visibility, in `seconds`.
     void refreshAdBanner(float seconds);
+
+    // ===== The mini-games' frame (PBaseFrame.cpp) =======================================
+
+    static constexpr const char* kStoryBackFile = "game/p032_story/back.png";
+    static constexpr float kStorySeconds = 10.0f;
+
+    // The create function of a scene class, for its new layer: the data kept as
+    // the scene data, the layer released at the end of the frame, its set-up run
+    // (a failure is logged with the class name and the scene made all the same),
+    // a new engine scene holding the layer as its only child. Null, with a log
+    // line, only when the layer or the scene cannot be made.
+    static ze::Scene* createGameScene(PBase* layer, void* data, const char* className);
+    // The preloader call of a scene class's loader: the document, no user data,
+    // no callback.
+    static void preloadGameDocument(const char* path);
+    // "game/p032_story/p", the number in three digits, ".png".
+    static std::string storyPictureOf(int number);
+    // A game's story: the message's text, the game's story picture, the back
+    // picture and 10 s.
+    void showGameStory(const std::string& messageKey);
+    // The countdown with the common pictures "game/common/view_3.png",
+    // "view_2.png", "view_1.png" and "go.png".
+    void playGameCountDown();
+    // The frame-event convention of the scene documents' timelines: a name with
+    // a colon is a sound key, played at once through the sound controller.
+    // Answers whether the name was one.
+    static bool playEventSound(const std::string& event);
+    // Plays the scene document's timeline of that name once (its other
+    // animations and the nodes' actions stopped first when asked); each of its
+    // frame events goes to onEvent by name. Null without a document, and null
+    // with a log line, nothing stopped, for a name the document has no
+    // timeline of.
+    QXActionTimeline* playSceneTimeline(const std::string& name, bool stopOthers,
+                                        const std::function<void(const std::string&)>& onEvent);
+    // Runs the function once after that many seconds, on a timer sprite of its
+    // own in the scene base; stopping the timer's actions cancels it.
+    ze::Node* runAfter(float seconds, const std::function<void()>& function);
+    // The scene document's first node of that name and kind; null when there is
+    // none, with a log line naming the node (the scene then goes on without
+    // what needs it). Null without a line when the document is missing: its
+    // own line said so.
+    ze::Node* findSceneNode(const std::string& name);
+    QXLayer* findSceneLayer(const std::string& name);
+    QXSprite* findSceneSprite(const std::string& name);
+    QXSkeletonAnimation* findSceneSkeleton(const std::string& name);
+    ze::Label* findSceneLabel(const std::string& name);
 
     // ===== Tests and tools =============================================================
 

@@ -35,7 +35,9 @@ void setWrappedText(QXLayerJson* document, const char* name, const std::string& 
 
 void PBase::showStory(const std::string& text, const std::string& upperImage, const std::string& backImage,
                       float seconds) {
-    if (storyJson) return;
+    // One story at a time; once its dialog has gone, the next may come.
+    if (storyDialog_) return;
+    storyClosing_ = false;
     storyJson = QXLayerJson::create(kStoryFile);
     if (!storyJson) {
         // Without its dialog the story is over at once: the game starts.

@@ -205,13 +205,14 @@ TEST_F(GameEndTest, ASecondEndChangesNothing) {
 }
 
 // "Button_restart" fades straight to a new instance of the same game 0.4 s
-// later; the game left counts.
+// later (the band: its leaving is not counted as a game played).
 TEST_F(GameEndTest, RestartFadesToANewInstanceOfTheGame) {
-    PBase* game = runScene(GAME_P004);
+    // The band: a game whose own opening puts nothing over the popup.
+    PBase* game = runScene(GAME_P013);
     ASSERT_NE(game, nullptr);
     ze::WeakPtr<PBase> old(game);
     const int played = GameManager::getInstance()->gamesPlayed;
-    game->completGame(GAME_P004, true, true, 1, 3.0f);
+    game->completGame(GAME_P013, true, true, 1, 3.0f);
     const int64_t startMs = sinceOrigin();
     QXButton* restart = nullptr;
     untilMs([&] {
@@ -224,15 +225,15 @@ TEST_F(GameEndTest, RestartFadesToANewInstanceOfTheGame) {
     tapNode(restart);
     const int64_t gotoMs = untilMs([&] { return !activity("goto").empty(); }, clickMs);
     EXPECT_NEAR(gotoMs, 400, kChainMs);
-    EXPECT_EQ(activity("goto"), std::vector<std::string>{"4 accepted"});
+    EXPECT_EQ(activity("goto"), std::vector<std::string>{"13 accepted"});
     EXPECT_TRUE(director()->isInTransition());
     untilMs([&] { return !director()->isInTransition(); }, clickMs);
     PBase* fresh = PBase::getRunningBase();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(old.get(), nullptr);
-    EXPECT_EQ(fresh->getGameNumber(), GAME_P004);
+    EXPECT_EQ(fresh->getGameNumber(), GAME_P013);
     EXPECT_FALSE(fresh->gameCompleted);
-    EXPECT_EQ(GameManager::getInstance()->gamesPlayed, played + 1);
+    EXPECT_EQ(GameManager::getInstance()->gamesPlayed, played);
     EXPECT_FALSE(Loading::s_isLoading);
 }
 

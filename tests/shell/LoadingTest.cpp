@@ -245,8 +245,9 @@ TEST_F(LoadingTest, ADirectChangeFadesStraightToTheNewScene) {
 // The back key does nothing from the request until the iris has opened; then
 // the new game's back button takes it.
 TEST_F(LoadingTest, TheBackKeyIsOffUntilTheIrisHasOpened) {
+    // The band: a game that opens no story over its back button.
     startOn(GAME_P004);
-    Loading::gotoScene(GAME_P003, nullptr, false);
+    Loading::gotoScene(GAME_P013, nullptr, false);
     bool popupSeen = false;
     for (int ms : {100, 900, 1200, 2000, 2600, 3400}) {
         untilMs([&] { return sinceRequest() >= ms; });
@@ -262,7 +263,7 @@ TEST_F(LoadingTest, TheBackKeyIsOffUntilTheIrisHasOpened) {
     step();
     PBase* game = PBase::getRunningBase();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->getGameNumber(), GAME_P003);
+    EXPECT_EQ(game->getGameNumber(), GAME_P013);
     EXPECT_NE(game->backPopup, nullptr);
 }
 

@@ -111,6 +111,25 @@ TEST_F(SceneDialogsTest, TheButtonOrTheBackKeyCloseTheStoryOnceAndForGood) {
     }
 }
 
+// Once the first story's dialog has gone, a later story opens (the crocodile's
+// tip banner may ask for one after the first).
+TEST_F(SceneDialogsTest, AStoryAfterTheFirstHasGoneOpensAgain) {
+    TestScene* game = TestScene::run(GAME_P004);
+    ASSERT_NE(game, nullptr);
+    showStory(game);
+    ASSERT_NE(game->storyJson, nullptr);
+    runFor(1);
+    backKey();
+    runFor(3);
+    ASSERT_EQ(dialogOf(game), nullptr);
+    EXPECT_EQ(game->storyCalls, 1);
+    showStory(game);
+    EXPECT_NE(dialogOf(game), nullptr);
+    runFor(1);
+    backKey();
+    EXPECT_EQ(game->storyCalls, 2);
+}
+
 // A picture that does not load is logged; the story runs and ends as usual.
 TEST_F(SceneDialogsTest, AStoryWhosePictureIsMissingRunsAndEnds) {
     TestScene* game = TestScene::run(GAME_P007);
