@@ -66,7 +66,9 @@ TEST_F(GameStoryTest, EachStoryComesAfterItsOpeningWithItsTextAndPicture) {
         activity_.clear();
         tapNode(game->storyJson->getSubNode("close"));
         const int64_t closedMs = sinceOrigin();
-        if (c.opensDocument) EXPECT_TRUE(game->sceneJson->isEnabled());
+        if (c.opensDocument) {
+            EXPECT_TRUE(game->sceneJson->isEnabled());
+        }
         const int64_t countdownMs =
             untilMs([&] { return hasActivity("sound", "Common:countdown_3"); }, closedMs, c.countdownMs < 0 ? 3 : 2);
         if (c.countdownMs < 0) {
