@@ -5,7 +5,9 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -109,6 +111,8 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
     font->size_ = pixelSize;
     font->lineHeight_ = static_cast<float>(face->size->metrics.height) / 64.0f;
     font->ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    font->hasKerning_ = FT_HAS_KERNING(face);
+    std::fill(std::begin(font->latinIndices_), std::end(font->latinIndices_), -1);
     faces()[key] = font;
     return font;
 }
@@ -119,16 +123,28 @@ TrueTypeFont::~TrueTypeFont() {
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
-bool TrueTypeFont::hasGlyph(char32_t cp) const {
-    return FT_Get_Char_Index(static_cast<FT_Face>(face_), static_cast<FT_ULong>(cp)) != 0;
+unsigned TrueTypeFont::glyphIndex(char32_t cp) const {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (cp < static_cast<char32_t>(kLatinCodepoints)) {
+        int32_t& known = latinIndices_[cp];
+        if (known < 0) known = static_cast<int32_t>(FT_Get_Char_Index(face, static_cast<FT_ULong>(cp)));
+        return static_cast<unsigned>(known);
+    }
+    auto it = indices_.find(cp);
+    if (it != indices_.end()) return it->second;
+    const unsigned index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    indices_.emplace(cp, index);
+    return index;
 }
+
+bool TrueTypeFont::hasGlyph(char32_t cp) const { return glyphIndex(cp) != 0; }
 
 float TrueTypeFont::advance(char32_t cp) const {
     auto it = advances_.find(cp);
     if (it != advances_.end()) return it->second;
     FT_Face face = static_cast<FT_Face>(face_);
     float a = 0;
-    FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    FT_UInt index = glyphIndex(cp);
     if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
         a = static_cast<float>(face->glyph->advance.x) / 64.0f;
     advances_[cp] = a;
@@ -136,17 +152,22 @@ float TrueTypeFont::advance(char32_t cp) const {
 }
 
 float TrueTypeFont::kerning(char32_t left, char32_t right) const {
-    FT_Face face = static_cast<FT_Face>(face_);
-    if (!FT_HAS_KERNING(face)) return 0;
+    if (!hasKerning_) return 0;
+    const unsigned l = glyphIndex(left), r = glyphIndex(right);
+    const uint64_t key = (static_cast<uint64_t>(l) << 32) | r;
+    auto it = kernings_.find(key);
+    if (it != kernings_.end()) return it->second;
     FT_Vector k{0, 0};
-    FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &k);
-    return static_cast<float>(k.x) / 64.0f;
+    FT_Get_Kerning(static_cast<FT_Face>(face_), l, r, FT_KERNING_DEFAULT, &k);
+    const float value = static_cast<float>(k.x) / 64.0f;
+    kernings_.emplace(key, value);
+    return value;
 }
 
 TrueTypeFont::Glyph TrueTypeFont::render(char32_t cp, int outline) const {
     Glyph g;
     FT_Face face = static_cast<FT_Face>(face_);
-    FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    FT_UInt index = glyphIndex(cp);
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
     g.exists = true;
     g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
