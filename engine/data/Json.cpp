@@ -133,11 +133,10 @@ struct MemberIndexes {
 
 thread_local MemberIndexes t_memberIndexes;
 
-const Node* indexedMember(const Node* n, const Key& key) {
-    const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
+// Another object than the one asked last: its index among the thread's, or
+// a new one. Out of line, so that the common case stays small.
+__attribute__((noinline)) const Node* indexedMemberElsewhere(const Node* n, const Key& key, uint64_t generation) {
     MemberIndexes& indexes = t_memberIndexes;
-    const MemberIndex& recent = indexes.slots[indexes.last];
-    if (recent.object == n && recent.generation == generation) return recent.find(key);
     for (int slot = 0; slot < kIndexesPerThread; ++slot) {
         const MemberIndex& index = indexes.slots[slot];
         if (index.object == n && index.generation == generation) {
@@ -151,6 +150,14 @@ const Node* indexedMember(const Node* n, const Key& key) {
     indexes.next = (indexes.next + 1) % kIndexesPerThread;
     index.build(n, generation);
     return index.find(key);
+}
+
+inline const Node* indexedMember(const Node* n, const Key& key) {
+    const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
+    const MemberIndexes& indexes = t_memberIndexes;
+    const MemberIndex& recent = indexes.slots[indexes.last];
+    if (recent.object == n && recent.generation == generation) return recent.find(key);
+    return indexedMemberElsewhere(n, key, generation);
 }
 
 const Node* scannedMember(const Node* n, const Key& key) {
