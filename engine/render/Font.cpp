@@ -70,8 +70,11 @@ FT_Library& library() {
     return lib;
 }
 
-std::map<std::string, std::shared_ptr<TrueTypeFont>>& faces() {
-    static std::map<std::string, std::shared_ptr<TrueTypeFont>> m;
+// By file, then by pixel size: a lookup (several for each label made) builds
+// no key.
+using FacesBySize = std::unordered_map<int, std::shared_ptr<TrueTypeFont>>;
+std::unordered_map<std::string, FacesBySize>& faces() {
+    static std::unordered_map<std::string, FacesBySize> m;
     return m;
 }
 
@@ -91,9 +94,11 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
         ZE_ERROR("Font: size %d of \"%s\" is beyond the largest texture side %d", pixelSize, fullPath.c_str(), limit);
         return nullptr;
     }
-    std::string key = fullPath + "#" + std::to_string(pixelSize);
-    auto it = faces().find(key);
-    if (it != faces().end()) return it->second;
+    auto file = faces().find(fullPath);
+    if (file != faces().end()) {
+        auto it = file->second.find(pixelSize);
+        if (it != file->second.end()) return it->second;
+    }
     if (!library()) return nullptr;
     FT_Face face = nullptr;
     if (fullPath.empty() || FT_New_Face(library(), fullPath.c_str(), 0, &face) != 0) {
@@ -113,7 +118,7 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
     font->ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;
     font->hasKerning_ = FT_HAS_KERNING(face);
     std::fill(std::begin(font->latinIndices_), std::end(font->latinIndices_), -1);
-    faces()[key] = font;
+    faces()[fullPath][pixelSize] = font;
     return font;
 }
 
