@@ -21,6 +21,11 @@ struct JsonAccess {
     static const Node* node(const JsonValue& v) { return static_cast<const Node*>(v.node_); }
 };
 
+struct JsonLookup {
+    using Key = JsonValue::Key;
+    static uint64_t foldedPrefix(const char* name, size_t length) { return JsonValue::foldedPrefix(name, length); }
+};
+
 namespace {
 
 const Node* nodeOf(const JsonValue& v) { return JsonAccess::node(v); }
@@ -72,10 +77,12 @@ constexpr uint8_t kEndOfChain = 0xff;
 
 std::atomic<uint64_t> g_documentsDestroyed{0};
 
+using Key = JsonLookup::Key;
+
 // Plain data, so that a thread reaches its indexes without a guard.
 struct MemberIndex {
     struct Entry {
-        const char* name;
+        uint64_t prefix;   // foldedPrefix of the name
         uint32_t length;
         uint8_t next;   // the next member whose name is in the same chain
     };
@@ -95,17 +102,23 @@ struct MemberIndex {
             const Node& name = first[i].name;
             const uint32_t length = name.GetStringLength();
             uint8_t& head = heads[chainOf(length)];
-            entries[i] = Entry{name.GetString(), length, head};
+            entries[i] = Entry{JsonLookup::foldedPrefix(name.GetString(), length), length, head};
             head = static_cast<uint8_t>(i);
         }
         object = n;
         generation = currentGeneration;
     }
 
-    const Node* find(const char* key, size_t length) const {
+    // Only the names whose length and folded prefix match the key's are read.
+    const Node* find(const Key& key) const {
+        const size_t length = key.length;
         for (uint8_t k = heads[chainOf(length)]; k != kEndOfChain;) {
             const Entry& e = entries[k];
-            if (e.length == length && equalsIgnoringCase(e.name, key, length)) return &object->MemberBegin()[k].value;
+            if (e.prefix == key.prefix && e.length == length) {
+                const auto& member = object->MemberBegin()[k];
+                if (length <= 8 || equalsIgnoringCase(member.name.GetString() + 8, key.name + 8, length - 8))
+                    return &member.value;
+            }
             k = e.next;
         }
         return nullptr;
@@ -120,16 +133,15 @@ struct MemberIndexes {
 
 thread_local MemberIndexes t_memberIndexes;
 
-const Node* indexedMember(const Node* n, const char* key, size_t length) {
-    const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
+// Another object than the one asked last: its index among the thread's, or
+// a new one. Out of line, so that the common case stays small.
+__attribute__((noinline)) const Node* indexedMemberElsewhere(const Node* n, const Key& key, uint64_t generation) {
     MemberIndexes& indexes = t_memberIndexes;
-    const MemberIndex& recent = indexes.slots[indexes.last];
-    if (recent.object == n && recent.generation == generation) return recent.find(key, length);
     for (int slot = 0; slot < kIndexesPerThread; ++slot) {
         const MemberIndex& index = indexes.slots[slot];
         if (index.object == n && index.generation == generation) {
             indexes.last = slot;
-            return index.find(key, length);
+            return index.find(key);
         }
     }
     // Slots are taken in turn.
@@ -137,14 +149,29 @@ const Node* indexedMember(const Node* n, const char* key, size_t length) {
     indexes.last = indexes.next;
     indexes.next = (indexes.next + 1) % kIndexesPerThread;
     index.build(n, generation);
-    return index.find(key, length);
+    return index.find(key);
 }
 
-const Node* scannedMember(const Node* n, const char* key, size_t length) {
+inline const Node* indexedMember(const Node* n, const Key& key) {
+    const uint64_t generation = g_documentsDestroyed.load(std::memory_order_acquire);
+    const MemberIndexes& indexes = t_memberIndexes;
+    const MemberIndex& recent = indexes.slots[indexes.last];
+    if (recent.object == n && recent.generation == generation) return recent.find(key);
+    return indexedMemberElsewhere(n, key, generation);
+}
+
+const Node* scannedMember(const Node* n, const Key& key) {
     for (auto it = n->MemberBegin(), end = n->MemberEnd(); it != end; ++it)
-        if (it->name.GetStringLength() == length && equalsIgnoringCase(it->name.GetString(), key, length))
+        if (it->name.GetStringLength() == key.length && equalsIgnoringCase(it->name.GetString(), key.name, key.length))
             return &it->value;
     return nullptr;
+}
+
+// The member that answers `key`, or null; every named getter is one call of it.
+inline const Node* findMember(const Node* n, const Key& key) {
+    if (!n || !n->IsObject()) return nullptr;
+    const rapidjson::SizeType count = n->MemberCount();
+    return count >= kIndexedMembers && count <= kMaxIndexedMembers ? indexedMember(n, key) : scannedMember(n, key);
 }
 
 int clampToInt(const Node& n) {
@@ -212,12 +239,8 @@ const char* JsonValue::nameAt(int index) const {
     return i < n->MemberCount() ? (n->MemberBegin() + i)->name.GetString() : nullptr;
 }
 
-JsonValue JsonValue::memberNamed(const char* name, size_t length) const {
-    const Node* n = nodeOf(*this);
-    if (!n || !n->IsObject()) return {};
-    const rapidjson::SizeType count = n->MemberCount();
-    const Node* found = count >= kIndexedMembers && count <= kMaxIndexedMembers ? indexedMember(n, name, length)
-                                                                                 : scannedMember(n, name, length);
+JsonValue JsonValue::memberNamed(const Key& key) const {
+    const Node* found = findMember(nodeOf(*this), key);
     return found ? JsonAccess::handle(found) : JsonValue();
 }
 
@@ -241,23 +264,23 @@ double JsonValue::asDouble(double defaultValue) const {
     return n && n->IsNumber() ? n->GetDouble() : defaultValue;
 }
 
-const char* JsonValue::stringNamed(const char* name, size_t length, const char* defaultValue) const {
-    const Node* m = nodeOf(memberNamed(name, length));
+const char* JsonValue::stringNamed(const Key& key, const char* defaultValue) const {
+    const Node* m = findMember(nodeOf(*this), key);
     return m && m->IsString() ? m->GetString() : defaultValue;
 }
 
-int JsonValue::intNamed(const char* name, size_t length, int defaultValue) const {
-    const Node* m = nodeOf(memberNamed(name, length));
+int JsonValue::intNamed(const Key& key, int defaultValue) const {
+    const Node* m = findMember(nodeOf(*this), key);
     return m && m->IsNumber() ? clampToInt(*m) : defaultValue;
 }
 
-float JsonValue::floatNamed(const char* name, size_t length, float defaultValue) const {
-    const Node* m = nodeOf(memberNamed(name, length));
+float JsonValue::floatNamed(const Key& key, float defaultValue) const {
+    const Node* m = findMember(nodeOf(*this), key);
     return m && m->IsNumber() ? static_cast<float>(m->GetDouble()) : defaultValue;
 }
 
-bool JsonValue::boolNamed(const char* name, size_t length, bool defaultValue) const {
-    const Node* m = nodeOf(memberNamed(name, length));
+bool JsonValue::boolNamed(const Key& key, bool defaultValue) const {
+    const Node* m = findMember(nodeOf(*this), key);
     return m ? m->IsTrue() : defaultValue;
 }
 

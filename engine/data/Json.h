@@ -16,6 +16,7 @@
 // Handles and the strings they answer live as long as their document.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,7 +53,7 @@ public:
     const char* nameAt(int index) const;
 
     // The first member whose name equals `name` ignoring ASCII case.
-    JsonValue member(const char* name) const { return name ? memberNamed(name, std::strlen(name)) : JsonValue(); }
+    JsonValue member(const char* name) const { return name ? memberNamed(Key(name)) : JsonValue(); }
     JsonValue member(const std::string& name) const { return member(name.c_str()); }
     bool hasMember(const char* name) const { return member(name).valid(); }
 
@@ -66,13 +67,13 @@ public:
 
     // The same getters on the member found by member(key).
     const char* getString(const char* key, const char* defaultValue = nullptr) const {
-        return key ? stringNamed(key, std::strlen(key), defaultValue) : defaultValue;
+        return key ? stringNamed(Key(key), defaultValue) : defaultValue;
     }
     int getInt(const char* key, int defaultValue = 0) const {
-        return key ? intNamed(key, std::strlen(key), defaultValue) : defaultValue;
+        return key ? intNamed(Key(key), defaultValue) : defaultValue;
     }
     float getFloat(const char* key, float defaultValue = 0.0f) const {
-        return key ? floatNamed(key, std::strlen(key), defaultValue) : defaultValue;
+        return key ? floatNamed(Key(key), defaultValue) : defaultValue;
     }
     double getDouble(const char* key, double defaultValue = 0.0) const {
         return member(key).asDouble(defaultValue);
@@ -81,7 +82,7 @@ public:
     bool isTrue(const char* key) const { return member(key).isTrue(); }
     // The default when the member is absent; else whether it is the literal true.
     bool getBool(const char* key, bool defaultValue) const {
-        return key ? boolNamed(key, std::strlen(key), defaultValue) : defaultValue;
+        return key ? boolNamed(Key(key), defaultValue) : defaultValue;
     }
 
     // Both handles refer to the same value of the same document.
@@ -92,14 +93,58 @@ private:
     friend class JsonDocument;
     friend struct JsonAccess;
     explicit JsonValue(const void* node) : node_(node) {}
-    // member() for a name of `length` bytes (inline, so that the length of a
-    // literal key is known where it is written).
-    JsonValue memberNamed(const char* name, size_t length) const;
+
+    // A key as the lookup compares it: its bytes, its length and its first
+    // eight bytes (zeros past its end) with A-Z lowered. Made inline where the
+    // key is written, so that a literal key's length and folded prefix are
+    // constants there.
+    struct Key {
+        explicit Key(const char* key) : name(key), length(std::strlen(key)), prefix(foldedPrefix(key, length)) {}
+        const char* name;
+        size_t length;
+        uint64_t prefix;
+    };
+    // Two names of one length whose folded prefixes differ are different names
+    // without regard to case; for names of eight bytes or less, equal folded
+    // prefixes mean equal names. Byte order within the word is the machine's,
+    // the same for every name.
+    static uint64_t foldedPrefix(const char* name, size_t length) {
+        // In fixed-size pieces: no call at run time, and a constant for a
+        // literal key.
+        unsigned char bytes[8] = {};
+        if (length >= 8) {
+            std::memcpy(bytes, name, 8);
+        } else {
+            size_t at = 0;
+            if (length & 4) {
+                std::memcpy(bytes, name, 4);
+                at = 4;
+            }
+            if (length & 2) {
+                std::memcpy(bytes + at, name + at, 2);
+                at += 2;
+            }
+            if (length & 1) bytes[at] = static_cast<unsigned char>(name[at]);
+        }
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        // Per byte: 0x80 where the byte is an upper-case letter (no carry
+        // crosses bytes: a byte's low seven bits plus at most 0x3f stay below
+        // 0x100), moved to the case bit.
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        const uint64_t low = word & (kOnes * 0x7f);
+        const uint64_t aboveA = low + kOnes * (0x80 - 'A');
+        const uint64_t aboveZ = low + kOnes * (0x80 - 'Z' - 1);
+        const uint64_t upper = aboveA & ~aboveZ & ~word & (kOnes * 0x80);
+        return word | (upper >> 2);
+    }
+    friend struct JsonLookup;
+    JsonValue memberNamed(const Key& key) const;
     // The getters on memberNamed, each one call.
-    const char* stringNamed(const char* name, size_t length, const char* defaultValue) const;
-    int intNamed(const char* name, size_t length, int defaultValue) const;
-    float floatNamed(const char* name, size_t length, float defaultValue) const;
-    bool boolNamed(const char* name, size_t length, bool defaultValue) const;
+    const char* stringNamed(const Key& key, const char* defaultValue) const;
+    int intNamed(const Key& key, int defaultValue) const;
+    float floatNamed(const Key& key, float defaultValue) const;
+    bool boolNamed(const Key& key, bool defaultValue) const;
     const void* node_ = nullptr;
 };
 

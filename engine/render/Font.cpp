@@ -5,7 +5,9 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -68,8 +70,11 @@ FT_Library& library() {
     return lib;
 }
 
-std::map<std::string, std::shared_ptr<TrueTypeFont>>& faces() {
-    static std::map<std::string, std::shared_ptr<TrueTypeFont>> m;
+// By file, then by pixel size: a lookup (several for each label made) builds
+// no key.
+using FacesBySize = std::unordered_map<int, std::shared_ptr<TrueTypeFont>>;
+std::unordered_map<std::string, FacesBySize>& faces() {
+    static std::unordered_map<std::string, FacesBySize> m;
     return m;
 }
 
@@ -89,9 +94,11 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
         ZE_ERROR("Font: size %d of \"%s\" is beyond the largest texture side %d", pixelSize, fullPath.c_str(), limit);
         return nullptr;
     }
-    std::string key = fullPath + "#" + std::to_string(pixelSize);
-    auto it = faces().find(key);
-    if (it != faces().end()) return it->second;
+    auto file = faces().find(fullPath);
+    if (file != faces().end()) {
+        auto it = file->second.find(pixelSize);
+        if (it != file->second.end()) return it->second;
+    }
     if (!library()) return nullptr;
     FT_Face face = nullptr;
     if (fullPath.empty() || FT_New_Face(library(), fullPath.c_str(), 0, &face) != 0) {
@@ -109,7 +116,9 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& fullPath, int
     font->size_ = pixelSize;
     font->lineHeight_ = static_cast<float>(face->size->metrics.height) / 64.0f;
     font->ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;
-    faces()[key] = font;
+    font->hasKerning_ = FT_HAS_KERNING(face);
+    std::fill(std::begin(font->latinIndices_), std::end(font->latinIndices_), -1);
+    faces()[fullPath][pixelSize] = font;
     return font;
 }
 
@@ -119,16 +128,28 @@ TrueTypeFont::~TrueTypeFont() {
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
-bool TrueTypeFont::hasGlyph(char32_t cp) const {
-    return FT_Get_Char_Index(static_cast<FT_Face>(face_), static_cast<FT_ULong>(cp)) != 0;
+unsigned TrueTypeFont::glyphIndex(char32_t cp) const {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (cp < static_cast<char32_t>(kLatinCodepoints)) {
+        int32_t& known = latinIndices_[cp];
+        if (known < 0) known = static_cast<int32_t>(FT_Get_Char_Index(face, static_cast<FT_ULong>(cp)));
+        return static_cast<unsigned>(known);
+    }
+    auto it = indices_.find(cp);
+    if (it != indices_.end()) return it->second;
+    const unsigned index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    indices_.emplace(cp, index);
+    return index;
 }
+
+bool TrueTypeFont::hasGlyph(char32_t cp) const { return glyphIndex(cp) != 0; }
 
 float TrueTypeFont::advance(char32_t cp) const {
     auto it = advances_.find(cp);
     if (it != advances_.end()) return it->second;
     FT_Face face = static_cast<FT_Face>(face_);
     float a = 0;
-    FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    FT_UInt index = glyphIndex(cp);
     if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
         a = static_cast<float>(face->glyph->advance.x) / 64.0f;
     advances_[cp] = a;
@@ -136,17 +157,22 @@ float TrueTypeFont::advance(char32_t cp) const {
 }
 
 float TrueTypeFont::kerning(char32_t left, char32_t right) const {
-    FT_Face face = static_cast<FT_Face>(face_);
-    if (!FT_HAS_KERNING(face)) return 0;
+    if (!hasKerning_) return 0;
+    const unsigned l = glyphIndex(left), r = glyphIndex(right);
+    const uint64_t key = (static_cast<uint64_t>(l) << 32) | r;
+    auto it = kernings_.find(key);
+    if (it != kernings_.end()) return it->second;
     FT_Vector k{0, 0};
-    FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &k);
-    return static_cast<float>(k.x) / 64.0f;
+    FT_Get_Kerning(static_cast<FT_Face>(face_), l, r, FT_KERNING_DEFAULT, &k);
+    const float value = static_cast<float>(k.x) / 64.0f;
+    kernings_.emplace(key, value);
+    return value;
 }
 
 TrueTypeFont::Glyph TrueTypeFont::render(char32_t cp, int outline) const {
     Glyph g;
     FT_Face face = static_cast<FT_Face>(face_);
-    FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
+    FT_UInt index = glyphIndex(cp);
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
     g.exists = true;
     g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;

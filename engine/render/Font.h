@@ -50,11 +50,21 @@ public:
 
 private:
     TrueTypeFont() = default;
+    // The face's glyph index of a code point (0: none), asked of FreeType once
+    // per code point: labels ask it several times for each character of each
+    // layout.
+    unsigned glyphIndex(char32_t cp) const;
     void* face_ = nullptr;
     std::string path_;
     int size_ = 0;
     float lineHeight_ = 0, ascender_ = 0;
+    bool hasKerning_ = false;
+    static constexpr int kLatinCodepoints = 256;
+    mutable int32_t latinIndices_[kLatinCodepoints];   // -1 until asked
+    mutable std::unordered_map<char32_t, unsigned> indices_;   // the other code points
     mutable std::unordered_map<char32_t, float> advances_;
+    // By the pair of glyph indices, left one in the high half.
+    mutable std::unordered_map<uint64_t, float> kernings_;
 };
 
 // A parsed ".fnt" file with its page textures.

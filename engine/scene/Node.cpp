@@ -186,6 +186,25 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
     }
 }
 
+void Node::updateDisplayedOpacityAndColor(uint8_t parentOpacity, const Color3B& parentColor) {
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255);
+    updateColor();
+    auto pass = [this](Node* n) {
+        if (cascadeOpacity_ && cascadeColor_)
+            n->updateDisplayedOpacityAndColor(displayedOpacity_, displayedColor_);
+        else if (cascadeOpacity_)
+            n->updateDisplayedOpacity(displayedOpacity_);
+        else if (cascadeColor_)
+            n->updateDisplayedColor(displayedColor_);
+    };
+    if (!cascadeOpacity_ && !cascadeColor_) return;
+    for (Node* child : children_) pass(child);
+    if (protected_) pass(protected_.get());
+}
+
 void Node::setCascadeColorEnabled(bool enabled) {
     if (cascadeColor_ == enabled) return;
     cascadeColor_ = enabled;
@@ -254,8 +273,12 @@ void Node::insertChild(Node* child, int z) {
     child->markTransformDirty();
     markChildrenOrderDirty();
     EventDispatcher::getInstance()->nodeAdded(child);
-    if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
-    if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
+    if (cascadeOpacity_ && cascadeColor_)
+        child->updateDisplayedOpacityAndColor(displayedOpacity_, displayedColor_);
+    else if (cascadeOpacity_)
+        child->updateDisplayedOpacity(displayedOpacity_);
+    else if (cascadeColor_)
+        child->updateDisplayedColor(displayedColor_);
     if (running_) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();

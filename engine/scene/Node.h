@@ -235,6 +235,10 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
+    // updateDisplayedOpacity and then updateDisplayedColor in one walk, each
+    // node's colours refreshed once, with both values final (what the two
+    // walks leave, as refreshing derives the vertex colours from them).
+    void updateDisplayedOpacityAndColor(uint8_t parentOpacity, const Color3B& parentColor);
     void detachChild(Node* child, long index, bool cleanup);
     void markChildrenOrderDirty();
 

@@ -68,7 +68,8 @@ JsonValue firstMatch(const JsonValue& object, const std::string& key) {
 
 // Objects of many members, as scene documents' nodes have, with names that
 // differ only in case, share their lengths, their beginnings or their ends,
-// and names longer than thirty characters; once as they are, once with so many
+// bytes that differ from letters only in the high bit, and names longer than
+// thirty characters; once as they are, once with so many
 // more members after them that they are searched without an index.
 TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
     const std::string longName(40, 'q');
@@ -76,7 +77,9 @@ TEST(Json, LookupInObjectsOfManyMembersAnswersTheFirstMatch) {
         "Position", "Scale", "position", "ScaleX", "ScaleY", "SCALEX", "Rotation", "RotationSkewX",
         "RotationSkewY", "rotationskewx", "Tag", "tag", "TAG", "A", "a", "", "Name", "nAME",
         longName, longName + "r", "Q" + longName.substr(1), longName + "R", "x\xC3\xA9", "X\xC3\x89", "@", "`",
-        "[", "{", "Z", "z", "CColor", "Alpha"};
+        "[", "{", "Z", "z", "CColor", "Alpha",
+        // Bytes past 0x7f whose low seven bits are letters, beside the letters.
+        "\xC1" "b", "\xE1" "B", "aB", "\xDA", "RotationSkew\xD8", "ROTATIONSKEW\xF8"};
     std::vector<std::string> keys = names;
     for (const std::string& n : names) {
         std::string upper = n, lower = n;

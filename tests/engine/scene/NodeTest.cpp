@@ -161,6 +161,65 @@ TEST_F(NodeTest, OpacityAndColourCascade) {
     EXPECT_EQ(child->getDisplayedColor(), ze::Color3B(128, 128, 0));
 }
 
+// A subtree built first, with cascading on for opacity, colour, both or
+// neither at different levels and a protected node, then added under a
+// parent that cascades both: every node shows its own values times what its
+// owner passes down, and each node's last colour refresh saw its final values.
+struct ColourProbe : ze::Node {
+    static ColourProbe* make(uint8_t opacity, ze::Color3B color, bool cascadeOpacity, bool cascadeColor) {
+        ColourProbe* p = ze::createObject<ColourProbe>();
+        p->setCascadeOpacityEnabled(cascadeOpacity);
+        p->setCascadeColorEnabled(cascadeColor);
+        p->setOpacity(opacity);
+        p->setColor(color);
+        return p;
+    }
+    void updateColor() override {
+        seenOpacity = getDisplayedOpacity();
+        seenColor = getDisplayedColor();
+    }
+    uint8_t seenOpacity = 0;
+    ze::Color3B seenColor;
+};
+
+TEST_F(NodeTest, AddedSubtreeTakesCascadedOpacityAndColourOnce) {
+    ColourProbe* root = ColourProbe::make(128, {255, 128, 64}, true, true);
+    ColourProbe* a = ColourProbe::make(200, {128, 255, 255}, true, true);
+    ColourProbe* b = ColourProbe::make(100, {200, 200, 200}, true, false);   // opacity only
+    ColourProbe* c = ColourProbe::make(150, {64, 64, 64}, false, true);      // colour only
+    ColourProbe* d = ColourProbe::make(50, {100, 100, 100}, true, true);
+    ColourProbe* e = ColourProbe::make(90, {30, 60, 90}, false, false);
+    ColourProbe* f = ColourProbe::make(70, {10, 20, 30}, true, true);
+    ColourProbe* p = ColourProbe::make(240, {255, 0, 128}, true, true);      // a's protected node
+    b->addChild(d);
+    c->addChild(e);
+    d->addChild(f);
+    a->addChild(b);
+    a->addChild(c);
+    a->setProtectedNode(p);
+    root->addChild(a);
+
+    auto mul = [](int v, int by) { return static_cast<uint8_t>(v * by / 255); };
+    struct Case {
+        ColourProbe* node;
+        ColourProbe* owner;
+    } cases[] = {{a, root}, {b, a}, {c, a}, {p, a}, {d, b}, {e, c}, {f, d}};
+    for (const Case& k : cases) {
+        const uint8_t passedOpacity = k.owner->isCascadeOpacityEnabled() ? k.owner->getDisplayedOpacity() : 255;
+        const ze::Color3B passedColor =
+            k.owner->isCascadeColorEnabled() ? k.owner->getDisplayedColor() : ze::Color3B::WHITE;
+        const ze::Color3B& real = k.node->getColor();
+        const ze::Color3B expected(mul(real.r, passedColor.r), mul(real.g, passedColor.g), mul(real.b, passedColor.b));
+        EXPECT_EQ(k.node->getDisplayedOpacity(), mul(k.node->getOpacity(), passedOpacity));
+        EXPECT_EQ(k.node->getDisplayedColor(), expected);
+        EXPECT_EQ(k.node->seenOpacity, k.node->getDisplayedOpacity());
+        EXPECT_EQ(k.node->seenColor, k.node->getDisplayedColor());
+    }
+    // Spot values: d under b takes b's opacity but not its colour.
+    EXPECT_EQ(d->getDisplayedColor(), ze::Color3B(100, 100, 100));
+    EXPECT_EQ(e->getDisplayedOpacity(), 90);
+}
+
 TEST_F(NodeTest, ProtectedNodeIsNotAChild) {
     ze::Node* owner = ze::Node::create();
     ze::Node* bg = ze::Node::create();
