@@ -219,7 +219,7 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
     s.at(kF + 79.5).tree();
     m.failOk = s.at(kF + 82).tapNode("Button_ok").now();
     // The map (about 84.5 s): home through its menu.
-    s.at(kF + 86).shot("counter-6").at(kF + 87).tap(kMapMenu.x, kMapMenu.y);
+    s.at(kF + 86.5).shot("counter-6").at(kF + 87).tap(kMapMenu.x, kMapMenu.y);
     m.home = s.at(kF + 87.5).tap(kMapHome.x, kMapHome.y).now();
     // I. The title (about 90 s) goes to the background for 29.98 s, then (after
     // more than a voice's longest interval) for 30.0 s.
@@ -608,10 +608,13 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
 
     {
         SCOPED_TRACE("I. the next run");
-        // 17. The same data folder: not the first run any more; the switches and
-        // the first play as they were left.
+        // 17. The same data folder: not the first run any more; the switches,
+        // the first play and the hearts as they were left.
         Script next;
-        next.at(4).tree().quit();
+        next.at(4).tree();
+        const double start = next.at(5).tapNode("start").now();
+        const double travel = next.at(10).tree().shot("counter").now();
+        next.at(11).quit();
         const FlowRun second = host.run(next);
         ASSERT_EQ(second.status, 0) << second.err;
         for (const char* setting : {"isFirstRunAfterInstall=false\n", "isFirstPlay=false\n", "isBGMusicMute=0\n",
@@ -619,6 +622,23 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
             EXPECT_NE(second.out.find(setting), std::string::npos) << setting;
         ASSERT_NE(second.treeAt(4), nullptr);
         EXPECT_EQ(second.treeAt(4)->layers(), std::vector<std::string>{"Welcome"});
+        // The hearts persisted: the map's counter shows the six of the first
+        // run (drawn as it was at that run's end, not as its "0" at the start).
+        EXPECT_NE(second.out.find("LovingHeart=6\n"), std::string::npos);
+        const std::vector<bool> digits = counterDigits(second, "counter");
+        EXPECT_GT(std::count(digits.begin(), digits.end(), true), 0);
+        EXPECT_TRUE(digits == counterDigits(run, "counter-6"));
+        EXPECT_FALSE(digits == counterDigits(run, "map"));
+        // The first map visit of the new run plays the intro travel again.
+        const double secondMap = second.log.first("scene", "MainScene", start);
+        ASSERT_GT(secondMap, 0);
+        EXPECT_GT(second.log.first("sound", "P041:sfx_13", start, secondMap + kFrame), 0);
+        const SceneTree* driving = second.treeAt(travel);
+        ASSERT_NE(driving, nullptr);
+        ASSERT_NE(driving->byName("travle"), nullptr);
+        EXPECT_GT(driving->byName("travle")->position.x, 200);
+        EXPECT_LT(driving->byName("travle")->position.x, 600);
+        EXPECT_EQ(second.log.count("sound", "P041:map", secondMap), 0);
     }
 }
 
