@@ -1,5 +1,5 @@
-// The games' registration and set-up: every class registered under its number
-// in place of its stand-in, its set-up chain with the document, the back
+// The games' registration and set-up: every class registered under its number,
+// its set-up chain with the document, the back
 // button and the class's own steps, the steps before the document in their
 // place, and a set-up that fails still shown.
 #include <functional>
@@ -24,7 +24,6 @@
 #include "games/p011/P011.h"
 #include "games/p013/P013.h"
 #include "shell/core/GameManager.h"
-#include "shell/placeholders/PlaceholderScene.h"
 #include "tests/games/GameFrameFixture.h"
 #include "ui-kit/KVPopupMenu.h"
 #include "ui-kit/KVTags.h"
@@ -34,7 +33,7 @@ namespace {
 using zt::GameFrameTest;
 using zt::kGameClasses;
 
-// Every class's set-up: its number, no stand-in, the document of its row
+// Every class's set-up: its number, the document of its row
 // centred at z 0, the back button at the top left with the menu moved out,
 // the data kept, no failure logged, and what its own steps leave behind.
 TEST_F(GameFrameTest, EachClassIsSetUpWithItsDocumentBackButtonAndOwnSteps) {
@@ -88,7 +87,6 @@ TEST_F(GameFrameTest, EachClassIsSetUpWithItsDocumentBackButtonAndOwnSteps) {
         ASSERT_EQ(scene->getChildrenCount(), 1u);
         auto* game = dynamic_cast<PBase*>(scene->getChildren()[0]);
         ASSERT_NE(game, nullptr);
-        EXPECT_EQ(dynamic_cast<PlaceholderScene*>(game), nullptr);
         EXPECT_EQ(game->getGameNumber(), c.number);
         EXPECT_EQ(game->sceneData, &data);
         ASSERT_NE(game->sceneJson, nullptr);

@@ -1,5 +1,5 @@
 // The scene registry as the game links it: all sixteen numbers registered by
-// the linked scenes and stand-ins, each record answering its own number,
+// the linked scenes, each record answering its own number,
 // create function and loader; numbers without a record; and what a create
 // function builds.
 #include <string>
@@ -8,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "framework/QXLayerJson.h"
 #include "shell/core/PLoader.h"
-#include "shell/placeholders/PlaceholderScene.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -30,8 +29,7 @@ TEST(Registry, AllSixteenNumbersAreRegisteredWithTheirOwnRecords) {
 class RegistryScenes : public zt::ShellTest {};
 
 // Every create function builds a scene whose only child is a new scene base of
-// the number's class with the data pointer kept; games get their back button,
-// stand-ins their label.
+// the number's class with the data pointer kept; games get their back button.
 TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
     const char* classes[] = {"P001", "P002", "P003", "P004", "P005", "P006", "P007", "P008",
                              "P009", "P010", "P011", "P012", "P013", "Welcome", "MainScene", "P001_recorder"};
@@ -43,16 +41,11 @@ TEST_F(RegistryScenes, EachCreateFunctionBuildsItsSceneWithTheData) {
         ASSERT_EQ(scene->getChildrenCount(), 1u);
         auto* base = dynamic_cast<PBase*>(scene->getChildren()[0]);
         ASSERT_NE(base, nullptr);
-        // Scenes that are not built yet are stand-ins.
-        auto* placeholder = dynamic_cast<PlaceholderScene*>(base);
         EXPECT_EQ(base->getGameNumber(), n);
         EXPECT_EQ(base->sceneData, &data);
         const bool game = n != GAME_WELCOME && n != GAME_MAIN_SCENE;
         EXPECT_EQ(base->backButton != nullptr, game);
         EXPECT_EQ(base->popupMenu != nullptr, n != GAME_WELCOME);
-        if (placeholder) {
-            EXPECT_NE(base->getChildByName(PlaceholderScene::kLabelName), nullptr);
-        }
         step();
         EXPECT_TRUE(activity("scene").empty());
         // The class name is the scene's own (the activity record's scene line).
