@@ -332,8 +332,10 @@ TEST_F(PreloadTest, APreloaderReleasedWhileItsPicturesLoadCallsNothingAndStrands
     auto own = ze::RefPtr<QXLayerJsonPreload>::adopt(new QXLayerJsonPreload(1));
     own->asyncPreload("pre/pictures.json", &parent_, callbackLogging());
     // The count falls to 0 in the check that takes the result and starts the
-    // picture loads; the one worker has most of them still to decode.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // picture loads; the one worker has most of them still to decode. The
+    // deadline only guards against a hang: a sanitizer build on a loaded
+    // machine takes many seconds to decode the pictures.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (own->getTaskCount() > 0 && std::chrono::steady_clock::now() < deadline) {
         step();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
