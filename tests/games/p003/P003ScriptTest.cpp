@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -57,6 +59,34 @@ bool hasFaultLine(const std::string& output) {
     return false;
 }
 
+// Compares a shot with golden/NAME.png: pixels whose channels differ by more
+// than 8 may make up at most 0.5 % of the picture. ZOO_UPDATE_GOLDEN=1 writes
+// the golden anew from the shot.
+::testing::AssertionResult matchesGolden(const std::string& shot, const std::string& name) {
+    const std::string golden = std::string(ZOO_P003_TEST_DIR) + "/golden/" + name + ".png";
+    if (const char* update = std::getenv("ZOO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ifstream in(shot, std::ios::binary);
+        std::ofstream out(golden, std::ios::binary);
+        out << in.rdbuf();
+    }
+    auto a = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    auto b = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    if (!a->initWithImageFile(shot)) return ::testing::AssertionFailure() << "no shot " << shot;
+    if (!b->initWithImageFile(golden)) return ::testing::AssertionFailure() << "no golden " << golden;
+    if (a->getWidth() != b->getWidth() || a->getHeight() != b->getHeight())
+        return ::testing::AssertionFailure() << "the shot's size differs from the golden's";
+    const size_t pixels = static_cast<size_t>(a->getWidth()) * a->getHeight();
+    size_t off = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a->getData()[i * 4 + c]) - int(b->getData()[i * 4 + c])) > 8) {
+                ++off;
+                break;
+            }
+    if (off * 200 > pixels) return ::testing::AssertionFailure() << off << " pixels differ from " << golden;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(P003Script, TheWinScriptPlaysFromTheMapToThePlainWinAndTheHearts) {
     zt::TempDir dir;
     const ScriptRun run = runScript(dir, "p003-win.txt");
@@ -79,6 +109,8 @@ TEST(P003Script, TheWinScriptPlaysFromTheMapToThePlainWinAndTheHearts) {
     EXPECT_FALSE(hasFaultLine(run.output)) << run.output;
     for (const char* shot : {"ball", "lathered", "rinsed", "dried", "win", "map"})
         EXPECT_TRUE(std::ifstream(dir.file(std::string("shots/") + shot + ".png")).good()) << shot;
+    // The lathered mane: the foam grid shown, the ball fading, the dust still on.
+    EXPECT_TRUE(matchesGolden(dir.file("shots/lathered.png"), "p003-lathered"));
 }
 
 TEST(P003Script, TheLeaveScriptReachesTheMapWithNothingPersistedChanged) {
