@@ -102,7 +102,7 @@ TEST_F(P003Test, TheDrierBlowsEveryDropThenEndsOnTheNextDragStepAndRemovesItsWin
     ASSERT_NE(drier, nullptr);
     ASSERT_EQ(drier->waterDrops->size(), 28u);
     ASSERT_NE(drier->windEffect, nullptr);
-    ze::RefPtr<ze::Node> wind(drier->windEffect);
+    ze::WeakPtr<ze::Node> wind(drier->windEffect);
     // Held still while it jumps under the finger, then beside the mane, held.
     stroke({{kToolX, kToolY}}, true);
     runFor(0.3);
@@ -120,10 +120,10 @@ TEST_F(P003Test, TheDrierBlowsEveryDropThenEndsOnTheNextDragStepAndRemovesItsWin
     EXPECT_FALSE(drier->drierLayer->isEnabled());
     EXPECT_TRUE(drier->highlights->empty());
     ASSERT_GE(stepUntil([&] { return salon->currentStep > 3; }, 3), 0);
-    // The wind effect left its layer before the layer went; the drops' batch node went too.
+    // The wind effect and the drier layer are gone; the drops' batch node too.
     EXPECT_EQ(drier->windEffect, nullptr);
     EXPECT_EQ(drier->drierLayer, nullptr);
-    EXPECT_EQ(wind->getParent(), nullptr);
+    EXPECT_EQ(wind.get(), nullptr);
     EXPECT_EQ(salon->waterBatchNode, nullptr);
     // The later steps end at once for now, and the last one ends the game.
     EXPECT_TRUE(salon->gameCompleted);
@@ -143,6 +143,27 @@ TEST_F(P003Test, ADropFliesOffAfterTwoTenthsOfASecondInTheWindOverItsPasses) {
     drier->updateDetection(0.05f);
     EXPECT_TRUE(drier->waterDrops->empty());
     EXPECT_TRUE(drier->allBlown);
+}
+
+// The drier's end with nothing else holding its layer: the wind effect, the
+// layer's child, is removed once, before the layer (removing it after the
+// layer had gone would touch freed memory; the address sanitizer build sees
+// that).
+TEST_F(P003Test, TheDriersEndRemovesItsWindEffectOnceBeforeItsLayer) {
+    P003* salon = salonAtStep(3);
+    ASSERT_NE(salon, nullptr);
+    auto* drier = stepOf<P003Steps003>(salon, 3);
+    ASSERT_NE(drier, nullptr);
+    ze::WeakPtr<ze::Node> layer(drier->drierLayer);
+    ze::WeakPtr<ze::Node> wind(drier->windEffect);
+    ASSERT_NE(wind.get(), nullptr);
+    drier->drierLayer->stopAllActions();
+    drier->stepsOut();
+    EXPECT_EQ(drier->windEffect, nullptr);
+    EXPECT_EQ(drier->drierLayer, nullptr);
+    EXPECT_EQ(layer.get(), nullptr);
+    EXPECT_EQ(wind.get(), nullptr);
+    EXPECT_TRUE(salon->gameCompleted);  // the later steps end at once, the last one ends the game
 }
 
 } // namespace
