@@ -14,8 +14,9 @@ class stepsBase : public ze::Node {
 public:
     using StepsOutCallBack = std::function<void(stepsBase*, bool)>;
 
-    // Each step loads what it needs.
-    virtual void loadSceneResource() = 0;
+    // Each step looks up and prepares what it needs; false when it cannot, and
+    // the game then goes without the step.
+    virtual bool loadSceneResource() = 0;
     // Clears the finished flag.
     virtual void stepsIn();
     // Sets the finished flag, then calls the callback (when set) with (this, true),

@@ -17,7 +17,7 @@ namespace {
 class Step : public stepsBase {
 public:
     static Step* create() { return ze::createObject<Step>(); }
-    void loadSceneResource() override {}
+    bool loadSceneResource() override { return true; }
 };
 
 class StepsAndBezierTest : public zt::HelpersTest {};

@@ -1,0 +1,15 @@
+#pragma once
+// P003Steps006: the hair salon's step 6, the dye. Made by the salon's step
+// machine and started in its turn. For now it ends at once, so the machine goes on to the next step.
+// Render thread only.
+
+#include "games/p003/P003StepsBase.h"
+
+class P003Steps006 : public P003StepsBase {
+public:
+    bool loadSceneResource() override { return true; }
+    void stepsIn() override;
+    // Takes no lion animation.
+    bool mainModelComplete(const std::string& name, QXSkeletonAnimation* lion, int currentStep, int track,
+                           int loopCount) override;
+};

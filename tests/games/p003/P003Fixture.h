@@ -1,0 +1,112 @@
+#pragma once
+// The hair salon's tests: the game frame's fixture with the salon opened
+// through its registration, its story closed, and steps driven by touches
+// injected frame by frame in design space (the window is the design size).
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/Director.h"
+#include "framework/QXLayerJson.h"
+#include "framework/QXSprite.h"
+#include "games/p003/P003.h"
+#include "games/p003/P003Steps001.h"
+#include "tests/games/GameFrameFixture.h"
+
+namespace zt {
+
+class P003Test : public GameFrameTest {
+protected:
+    P003* openSalon() {
+        auto* salon = dynamic_cast<P003*>(runScene(GAME_P003));
+        EXPECT_NE(salon, nullptr);
+        return salon;
+    }
+
+    // The salon with its story closed and the step of that number running and
+    // ready for its tool.
+    P003* salonAtStep(int number) {
+        P003* salon = openSalon();
+        if (!salon) return nullptr;
+        EXPECT_GE(stepUntil([&] { return salon->storyJson != nullptr; }, 5), 0);
+        if (!salon->storyJson) return nullptr;
+        // The story's button takes touches once the dialog is in.
+        step(30);
+        tapNode(salon->storyJson->getSubNode("close"));
+        if (!reach(salon, 1)) return nullptr;
+        if (number >= 2) {
+            latherAll(salon);
+            if (!reach(salon, 2)) return nullptr;
+        }
+        if (number >= 3) {
+            rinseAll();
+            if (!reach(salon, 3)) return nullptr;
+        }
+        return salon;
+    }
+
+    // Steps until the step of that number runs with its tool ready.
+    bool reach(P003* salon, int number) {
+        const bool reached =
+            stepUntil([&] { return salon->currentStep == number && toolReady(salon, number); }, 4) >= 0;
+        EXPECT_TRUE(reached) << "step " << number;
+        return reached;
+    }
+
+    // Whether the step's tool takes touches (its entry timeline has ended).
+    static bool toolReady(P003* salon, int number) {
+        const char* tools[] = {"", "ball", "showerLayer", "drierLayer"};
+        auto* tool = dynamic_cast<QXBase*>(salon->sceneJson->getSubNode(tools[number]));
+        return tool && tool->isMoveAble();
+    }
+
+    template <class Step>
+    static Step* stepOf(P003* salon, int number) {
+        auto* entry = salon->getStepsFromVector(nullptr, number, false);
+        return entry ? dynamic_cast<Step*>(entry->first.get()) : nullptr;
+    }
+
+    // One touch: down at the first point, a move a frame through the others
+    // (straight segments in steps of at most 15 points), up at the last unless
+    // keepHeld.
+    void stroke(const std::vector<ze::Vec2>& points, bool keepHeld = false) {
+        if (points.empty()) return;
+        injectTouch(ze::TouchPhase::Began, 0, points[0].x, points[0].y);
+        step();
+        moves(points[0], std::vector<ze::Vec2>(points.begin() + 1, points.end()));
+        const ze::Vec2 at = points.back();
+        if (!keepHeld) {
+            injectTouch(ze::TouchPhase::Ended, 0, at.x, at.y);
+            step();
+        }
+    }
+
+    // The held touch moved from `from` through the points, a move a frame.
+    void moves(ze::Vec2 from, const std::vector<ze::Vec2>& points) {
+        for (const ze::Vec2& to : points) {
+            const ze::Vec2 d = to - from;
+            const int n = std::max(1, static_cast<int>(std::max(std::fabs(d.x), std::fabs(d.y)) / 15));
+            for (int k = 1; k <= n; ++k) {
+                const ze::Vec2 p = from + d * (static_cast<float>(k) / n);
+                injectTouch(ze::TouchPhase::Moved, 0, p.x, p.y);
+                step();
+            }
+            from = to;
+        }
+    }
+
+    static constexpr float kBallX = 1150, kBallY = 420;
+    static constexpr float kToolX = 1160, kToolY = 460;
+
+    // The foam ball through the 4 x 3 grid of bubbles 45 apart around the
+    // lion's nose (560, 590), row by row.
+    void latherAll(P003*) {
+        stroke({{kBallX, kBallY}, {470, 635}, {650, 635}, {650, 590}, {470, 590}, {470, 545}, {650, 545}});
+    }
+    // The shower's rinsing area over the whole foam grid.
+    void rinseAll() { stroke({{kToolX, kToolY}, {560, 580}}); }
+};
+
+} // namespace zt

@@ -1,0 +1,130 @@
+// The hair salon played through the host as a child plays it: the win script
+// from the map's trigger through the first three steps (the later steps end
+// at once for now) to the plain win, its ok and the hearts on the map; the
+// leave script out through the leave popup with nothing won. Both are checked
+// from the activity record and the program's output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct ScriptRun {
+    int status = -1;
+    std::vector<std::string> log;  // the activity record, line by line
+    std::string output;            // the program's own lines
+};
+
+ScriptRun runScript(const zt::TempDir& dir, const std::string& script) {
+    const std::string command = std::string("'") + ZOO_EXECUTABLE + "' --headless --resources '" +
+                                ZOO_GAME_RESOURCES + "' --data-dir '" + dir.file("data") + "' --shots '" +
+                                dir.file("shots") + "' --log '" + dir.file("log.txt") + "' --script '" + ZOO_SCRIPTS +
+                                "/" + script + "' >'" + dir.file("out.txt") + "' 2>&1";
+    ScriptRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream log(dir.file("log.txt"));
+    for (std::string line; std::getline(log, line);) run.log.push_back(line);
+    std::ifstream out(dir.file("out.txt"));
+    std::stringstream text;
+    text << out.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+// The index of the first line at or after `from` containing the text, or -1.
+int find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+// Lines of the program that tell of a fault: errors, warnings, missing nodes.
+bool hasFaultLine(const std::string& output) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("E/", 0) == 0 || line.rfind("W/", 0) == 0 || line.find("goes on without") != std::string::npos ||
+            line.find("set-up failed") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Compares a shot with golden/NAME.png: pixels whose channels differ by more
+// than 8 may make up at most 0.5 % of the picture. ZOO_UPDATE_GOLDEN=1 writes
+// the golden anew from the shot.
+::testing::AssertionResult matchesGolden(const std::string& shot, const std::string& name) {
+    const std::string golden = std::string(ZOO_P003_TEST_DIR) + "/golden/" + name + ".png";
+    if (const char* update = std::getenv("ZOO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ifstream in(shot, std::ios::binary);
+        std::ofstream out(golden, std::ios::binary);
+        out << in.rdbuf();
+    }
+    auto a = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    auto b = ze::RefPtr<ze::Image>::adopt(new ze::Image());
+    if (!a->initWithImageFile(shot)) return ::testing::AssertionFailure() << "no shot " << shot;
+    if (!b->initWithImageFile(golden)) return ::testing::AssertionFailure() << "no golden " << golden;
+    if (a->getWidth() != b->getWidth() || a->getHeight() != b->getHeight())
+        return ::testing::AssertionFailure() << "the shot's size differs from the golden's";
+    const size_t pixels = static_cast<size_t>(a->getWidth()) * a->getHeight();
+    size_t off = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a->getData()[i * 4 + c]) - int(b->getData()[i * 4 + c])) > 8) {
+                ++off;
+                break;
+            }
+    if (off * 200 > pixels) return ::testing::AssertionFailure() << off << " pixels differ from " << golden;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(P003Script, TheWinScriptPlaysFromTheMapToThePlainWinAndTheHearts) {
+    zt::TempDir dir;
+    const ScriptRun run = runScript(dir, "p003-win.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const int salon = find(run.log, " scene P003");
+    ASSERT_GE(salon, 0);
+    EXPECT_LT(find(run.log, " goto 3 accepted"), salon);
+    // The three steps' ends: the shampoo's and the shower's sparkle, the drier's blink.
+    const int shampoo = find(run.log, " sound Effect:correct01", salon);
+    const int shower = find(run.log, " sound Effect:correct01", shampoo + 1);
+    const int drier = find(run.log, " sound Effect:blink", shower + 1);
+    EXPECT_GT(shampoo, salon);
+    EXPECT_GT(shower, shampoo);
+    EXPECT_GT(drier, shower);
+    const int won = find(run.log, " complete 3 won 3", salon);
+    EXPECT_GT(won, drier);
+    const int map = find(run.log, " scene MainScene", won);
+    EXPECT_GT(map, won);
+    EXPECT_GT(find(run.log, " store LovingHeart=2", map), map);  // the plain win's two hearts
+    EXPECT_FALSE(hasFaultLine(run.output)) << run.output;
+    for (const char* shot : {"ball", "lathered", "rinsed", "dried", "win", "map"})
+        EXPECT_TRUE(std::ifstream(dir.file(std::string("shots/") + shot + ".png")).good()) << shot;
+    // The lathered mane: the foam grid shown, the ball fading, the dust still on.
+    EXPECT_TRUE(matchesGolden(dir.file("shots/lathered.png"), "p003-lathered"));
+}
+
+TEST(P003Script, TheLeaveScriptReachesTheMapWithNothingPersistedChanged) {
+    zt::TempDir dir;
+    const ScriptRun run = runScript(dir, "p003-leave.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const int salon = find(run.log, " scene P003");
+    ASSERT_GE(salon, 0);
+    const int left = find(run.log, " goto 15 accepted", salon);
+    EXPECT_GT(left, salon);
+    EXPECT_GT(find(run.log, " scene MainScene", left), left);
+    EXPECT_EQ(find(run.log, " complete ", salon), -1);
+    EXPECT_EQ(find(run.log, " store ", salon), -1);
+    EXPECT_FALSE(hasFaultLine(run.output)) << run.output;
+}
+
+} // namespace
