@@ -22,20 +22,11 @@
 #include "shell/Loading.h"
 #include "shell/PBase.h"
 #include "shell/core/GameNumber.h"
+#include "tests/support/ResidentSet.h"
 
 namespace {
 
-// VmRSS of this process in kB; -1 when /proc cannot tell.
-long residentKilobytes() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    long kb = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0 && std::sscanf(line + 6, "%ld", &kb) == 1) break;
-    std::fclose(f);
-    return kb;
-}
+using zt::residentKilobytes;
 
 constexpr int kRoundTrips = 200;
 constexpr long kFrameLimit = 5000;  // a change that takes longer has failed

@@ -16,20 +16,11 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Director.h"
 #include "tests/app/HostTestSupport.h"
+#include "tests/support/ResidentSet.h"
 
 namespace {
 
-// VmRSS of this process in kB; -1 when /proc cannot tell.
-long residentKilobytes() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    long kb = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0 && std::sscanf(line + 6, "%ld", &kb) == 1) break;
-    std::fclose(f);
-    return kb;
-}
+using zt::residentKilobytes;
 
 // The busiest page: the skeleton animates and the strips and the picture on
 // the render texture are drawn every frame. A small frame keeps the run short;

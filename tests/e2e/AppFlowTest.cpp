@@ -25,7 +25,10 @@
 //   I life cycle: frames and sounds stop in the background, the 30 s rule,
 //     the persisted flags in the next run.
 // The script's times follow the map's own timeline (intro 7.1 s, zoom-out
-// 0.2 s + 67 frames, hearts 1.45 s); the checks confirm each state they rely on.
+// 0.2 s + 67 frames, hearts 1.45 s) and each game's own opening: its story
+// comes 0.85 s (game 1) to 3.8 s (game 5) after it arrives; where a step does
+// not look at the story, its close button ends it before the game is won,
+// lost or left. The checks confirm each state they rely on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,11 +125,11 @@ struct Marks {
     double travelTree = 0, arrivedTree = 0, introDone = 0, trigger1 = 0, trigger1Stop = 0, win1 = 0, ok1 = 0;
     double trigger2 = 0, win2 = 0, ok2 = 0, trigger7 = 0, gate = 0, startAgain = 0, mapBack = 0;
     // F
-    double menuTree = 0, gameTree = 0, storyAt = 0, leave = 0, leaveClose = 0, leaveAgain = 0, leaveCorrect = 0;
-    double mapMenuTree = 0, winAt = 0, earlyOk = 0, ok = 0, starWinAt = 0, restart = 0, failAt = 0, failOk = 0;
-    double home = 0;
+    double menuTree = 0, menuPick = 0, gameTree = 0, storyAt = 0, leave = 0, leaveTree = 0, leaveClose = 0;
+    double leaveAgain = 0, leaveCorrect = 0, mapMenuTree = 0, winAt = 0, earlyOk = 0, ok = 0, starWinAt = 0;
+    double restart = 0, failAt = 0, failOk = 0, home = 0;
     // I
-    double background = 0, shortForeground = 0, longBackground = 0, longForeground = 0;
+    double background = 0, shortForeground = 0, longBackground = 0, longForeground = 0, end = 0;
 };
 
 // Tolerances are whole frames; the slack covers the record's rounding.
@@ -166,19 +169,24 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
     // E. Trigger 1 scrolls to the middle, opens game 1 a second after it stops.
     m.trigger1 = s.at(26).tapNode("triggerLayer_0").now();
     m.trigger1Stop = s.at(m.trigger1 + 1.2).tree().now();
-    // Game 1 (at about 30.5 s): a plain win, OK.
+    // Game 1 (at about 30.3 s): its story (0.85 s in) closed by its button,
+    // then a plain win, OK.
+    s.at(32.2).tapNode("close");
     m.win1 = s.at(33).complete(1, true, true, 1, 0).now();
     m.ok1 = s.at(37).tapNode("Button_ok").now();
     // G. The return (at about 39.6 s): hearts, mark, bag, zoom-out, hints.
     for (double t : {39.7, 39.95, 40.25, 40.95, 41.5, 50.5, 51.5}) s.at(t).tree();
     m.trigger2 = s.at(53).tapNode("triggerLayer_1").now();
+    // Game 2 (at about 56.9 s): its story (2.5 s in) closed, a plain win, OK.
+    s.at(59.8).tapNode("close");
     m.win2 = s.at(60).complete(2, true, true, 1, 0).now();
     m.ok2 = s.at(64).tapNode("Button_ok").now();
     // The second return (at about 66.6 s): the first band member, the stage's reveal.
     for (double t : {66.7, 70.5}) s.at(t).tree();
     m.trigger7 = s.at(73).tapNode("triggerLayer_6").now();
-    // Game 7 (at about 77.5 s) left through its leave popup: the third game left.
-    s.at(80).tap(kGameBack.x, kGameBack.y).at(81).tapNode("correct");
+    // Game 7 (at about 77.4 s): its story (2 s in) closed, then left through
+    // the leave popup during its countdown: the third game left.
+    s.at(79.8).tapNode("close").at(80.5).tap(kGameBack.x, kGameBack.y).at(81).tapNode("correct");
     // The third return (at about 83.6 s): the map dragged until the gate shows.
     s.at(86).event("drag 600 300 1100 600 0.5");
     m.gate = s.at(88).tree().tapNode("gate").now();
@@ -186,49 +194,56 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
     // the back key to the title.
     m.startAgain = s.at(93).tapNode("start").now();
     m.mapBack = s.at(98).backKey().now();
-    // F. The title again (at about 100.5 s, kF after the time the steps below were first written for) (at about 21.6 s): its parents' button opens the
-    // debug menu, which opens game 5.
+    // F. The title again (at about 100.5 s; kF is the offset of this step's
+    // times): its parents' button opens the debug menu, which opens game 5.
     s.at(kF + 23).tap(kParents.x, kParents.y);
     m.menuTree = s.at(kF + 23.5).tree().now();
-    s.at(kF + 24).tapNode("P005");
+    m.menuPick = s.at(kF + 24).tapNode("P005").now();
+    // Game 5 (at about 105.4 s): its story opens 3.8 s in (the dolphin's
+    // entrance) and closes by time.
     m.gameTree = s.at(kF + 28).tree().now();
-    m.storyAt = s.at(kF + 29).story(10).now();
-    s.at(kF + 29.6).tree().at(kF + 41.5).tree();
-    m.leave = s.at(kF + 42).tap(kGameBack.x, kGameBack.y).now();
-    s.at(kF + 42.6).tree();
-    m.leaveClose = s.at(kF + 43).tapNode("close").now();
-    s.at(kF + 43.8).tree();
-    m.leaveAgain = s.at(kF + 44).tap(kGameBack.x, kGameBack.y).now();
-    m.leaveCorrect = s.at(kF + 45).tapNode("correct").now();
-    // The map again (at about 47.6 s): its more-games button opens the menu.
-    s.at(kF + 50).tap(kMapMoreGames.x, kMapMoreGames.y);
-    m.mapMenuTree = s.at(kF + 50.5).tree().now();
-    s.at(kF + 51).tapNode("P005");
-    // Game 5 again (at about 53.5 s): a plain win.
-    m.winAt = s.at(kF + 56).complete(5, true, true, 1, 0).now();
+    m.storyAt = s.at(kF + 30.35).now();
+    s.at(m.storyAt + 0.6).tree().at(m.storyAt + 12.5).tree();
+    m.leave = s.at(m.storyAt + 13).tap(kGameBack.x, kGameBack.y).now();
+    m.leaveTree = s.at(m.leave + 0.6).tree().now();
+    m.leaveClose = s.at(m.leave + 1).tapNode("close").now();
+    s.at(m.leaveClose + 0.8).tree();
+    m.leaveAgain = s.at(m.leaveClose + 1).tap(kGameBack.x, kGameBack.y).now();
+    m.leaveCorrect = s.at(m.leaveAgain + 1).tapNode("correct").now();
+    // The map again (about 2.5 s later): its more-games button opens the menu.
+    s.at(m.leaveCorrect + 5).tap(kMapMoreGames.x, kMapMoreGames.y);
+    m.mapMenuTree = s.at(m.leaveCorrect + 5.5).tree().now();
+    s.at(m.leaveCorrect + 6).tapNode("P005");
+    // Game 5 again (about 2.5 s later): its story closed by its button, then
+    // a plain win. Each game 5 below shows its story first too.
+    s.at(m.leaveCorrect + 13).tapNode("close");
+    m.winAt = s.at(m.leaveCorrect + 13.5).complete(5, true, true, 1, 0).now();
     for (int i = 0; i < 6; ++i) s.wait(0.2).tree();
-    s.at(kF + 57.9).tree().at(kF + 58.1).tree();
-    m.earlyOk = s.at(kF + 58.2).tapNode("Button_ok").now();
-    m.ok = s.at(kF + 60).tapNode("Button_ok").now();
-    // The map (about 62.7 s), game 5 (about 68.5 s): a star win, restarted.
-    s.at(kF + 65).tap(kMapMoreGames.x, kMapMoreGames.y).at(kF + 66).tapNode("P005");
-    m.starWinAt = s.at(kF + 71).complete(5, true, false, 3, 0).now();
-    m.restart = s.at(kF + 76).tapNode("Button_restart").now();
-    // The new instance of game 5: a fail.
-    m.failAt = s.at(kF + 79).complete(5, false, false, 0, 0).now();
-    s.at(kF + 79.5).tree();
-    m.failOk = s.at(kF + 82).tapNode("Button_ok").now();
-    // The map (about 84.5 s): home through its menu.
-    s.at(kF + 86.5).shot("counter-6").at(kF + 87).tap(kMapMenu.x, kMapMenu.y);
-    m.home = s.at(kF + 87.5).tap(kMapHome.x, kMapHome.y).now();
-    // I. The title (about 90 s) goes to the background for 29.98 s, then (after
-    // more than a voice's longest interval) for 30.0 s.
-    m.background = s.at(kF + 93).background().now();
-    s.at(kF + 94).shot("away-1").at(kF + 100).shot("away-2");
-    m.shortForeground = s.at(kF + 122.98).foreground().now();
-    m.longBackground = s.at(kF + 131).background().now();
-    m.longForeground = s.at(kF + 161).foreground().now();
-    s.at(kF + 165).quit();
+    s.at(m.winAt + 1.9).tree().at(m.winAt + 2.1).tree();
+    m.earlyOk = s.at(m.winAt + 2.2).tapNode("Button_ok").now();
+    m.ok = s.at(m.winAt + 4).tapNode("Button_ok").now();
+    // The map (about 2.5 s later), game 5 (about 2.5 s after the menu's pick):
+    // its story closed, a star win, restarted.
+    s.at(m.ok + 5).tap(kMapMoreGames.x, kMapMoreGames.y).at(m.ok + 6).tapNode("P005");
+    s.at(m.ok + 13).tapNode("close");
+    m.starWinAt = s.at(m.ok + 13.5).complete(5, true, false, 3, 0).now();
+    m.restart = s.at(m.starWinAt + 5).tapNode("Button_restart").now();
+    // The new instance of game 5 (about 1 s later): its story closed, a fail.
+    s.at(m.restart + 5.5).tapNode("close");
+    m.failAt = s.at(m.restart + 6).complete(5, false, false, 0, 0).now();
+    s.at(m.failAt + 0.5).tree();
+    m.failOk = s.at(m.failAt + 3).tapNode("Button_ok").now();
+    // The map (about 2.5 s later): home through its menu.
+    s.at(m.failOk + 4.5).shot("counter-6").at(m.failOk + 5).tap(kMapMenu.x, kMapMenu.y);
+    m.home = s.at(m.failOk + 5.5).tap(kMapHome.x, kMapHome.y).now();
+    // I. The title (about 2.5 s later) goes to the background for 29.98 s,
+    // then (after more than a voice's longest interval) for 30.0 s.
+    m.background = s.at(m.home + 5.5).background().now();
+    s.at(m.home + 6.5).shot("away-1").at(m.home + 12.5).shot("away-2");
+    m.shortForeground = s.at(m.background + 29.98).foreground().now();
+    m.longBackground = s.at(m.home + 43.5).background().now();
+    m.longForeground = s.at(m.longBackground + 30).foreground().now();
+    m.end = s.at(m.longForeground + 4).quit().now();
 
     const FlowRun run = host.run(s);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -496,9 +511,9 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(menu->byClass("TestGameMenu"), nullptr);
         EXPECT_EQ(menu->layers().front(), "Welcome");
-        const double game = log.first("scene", "P005", kF + 24);
+        const double game = log.first("scene", "P005", m.menuPick);
         ASSERT_GT(game, 0);
-        EXPECT_GT(log.first("goto", "5 accepted", kF + 24), 0);
+        EXPECT_GT(log.first("goto", "5 accepted", m.menuPick), 0);
         // 12. The entrance: its music, the banner, the back button top left,
         // the popup menu hidden.
         EXPECT_PRED2(sameFrame, log.first("music", "BGM:p005_dolphinShow", game), game);
@@ -513,23 +528,26 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
         EXPECT_TRUE(entered->shown(back));
         ASSERT_NE(entered->byClass("KVPopupMenu"), nullptr);
         EXPECT_FALSE(entered->shown(entered->byClass("KVPopupMenu")));
-        // 13. The story: its popup sound, the voice 0.5 s later, closed by time
-        // 11.5 s after it opened.
-        checkNear(log.first("sound", "Common:popup", m.storyAt), m.storyAt, kFrame, "story");
-        checkNear(log.first("sound", "P032:story05", m.storyAt), m.storyAt + 0.5, kFrame, "story voice");
-        EXPECT_NE(run.treeAt(kF + 29.6)->byName("p032_story"), nullptr);
-        const double closed = log.first("sound", "Common:close", m.storyAt);
-        checkNear(closed, m.storyAt + 11.5, kFrame, "story close");
-        EXPECT_PRED2(sameFrame, log.first("sound", "Common:button", m.storyAt), closed);
+        // 13. The game's own story when its opening ends: its popup sound, the
+        // voice 0.5 s later, closed by time 11.5 s after it opened (the delays
+        // start at the frame after the opening's action asked for it).
+        const double story = log.first("sound", "Common:popup", game);
+        checkNear(story, m.storyAt, kFrame, "story");
+        checkNear(log.first("sound", "P032:story05", story), story + 0.5, 2 * kFrame, "story voice");
+        EXPECT_NE(run.treeAt(m.storyAt + 0.6)->byName("p032_story"), nullptr);
+        const double closed = log.first("sound", "Common:close", story);
+        checkNear(closed, story + 11.5, 2 * kFrame, "story close");
+        EXPECT_PRED2(sameFrame, log.first("sound", "Common:button", story), closed);
         // Its closing animation hides it; the dialog is gone with its own.
-        EXPECT_FALSE(run.treeAt(kF + 41.5)->shown(run.treeAt(kF + 41.5)->byName("p032_story")));
-        EXPECT_EQ(run.treeAt(kF + 42.6)->byName("p032_story"), nullptr);
+        const SceneTree* closing = run.treeAt(m.storyAt + 12.5);
+        EXPECT_FALSE(closing->shown(closing->byName("p032_story")));
+        EXPECT_EQ(run.treeAt(m.leaveTree)->byName("p032_story"), nullptr);
         // 14. Back: the leave popup; "close" goes on (the back button works
         // again), "correct" loads the map.
         EXPECT_EQ(texts(run, "sound", m.leave, m.leave + 0.5), std::vector<std::string>({"Common:button", "Common:popup"}));
-        ASSERT_NE(run.treeAt(kF + 42.6)->byName("p046_popquite"), nullptr);
+        ASSERT_NE(run.treeAt(m.leaveTree)->byName("p046_popquite"), nullptr);
         EXPECT_GT(log.first("sound", "Common:close", m.leaveClose, m.leaveClose + 0.1), 0);
-        EXPECT_EQ(run.treeAt(kF + 43.8)->byName("p046_popquite"), nullptr);
+        EXPECT_EQ(run.treeAt(m.leaveClose + 0.8)->byName("p046_popquite"), nullptr);
         EXPECT_EQ(log.count("goto", "", m.leaveClose, m.leaveCorrect), 0);
         EXPECT_EQ(texts(run, "sound", m.leaveAgain, m.leaveAgain + 0.5),
                   std::vector<std::string>({"Common:button", "Common:popup"}));
@@ -575,7 +593,7 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
         // caller's and the dialog's), no hearts; OK to the map.
         EXPECT_PRED2(sameFrame, log.first("complete", "5 lost 0", m.failAt), m.failAt);
         EXPECT_EQ(texts(run, "sound", m.failAt, m.failAt + 0.1), std::vector<std::string>({"P031:sfx_02", "P031:lose", "Common:popup", "Common:popup"}));
-        EXPECT_NE(run.treeAt(kF + 79.5)->byName("p031_popupFail"), nullptr);
+        EXPECT_NE(run.treeAt(m.failAt + 0.5)->byName("p031_popupFail"), nullptr);
         EXPECT_GT(log.first("goto", "15 accepted", m.failOk, m.failOk + 0.5), 0);
         EXPECT_EQ(log.count("store", "LovingHeart", m.failAt, m.home), 0);
         // Home on the map's menu leads to the title.
@@ -597,7 +615,7 @@ TEST(AppFlow, FromTheStartThroughTheTitleTheLoadingAGameAndTheBackground) {
         EXPECT_TRUE(log.lines("platform", "void", m.shortForeground, m.longBackground).empty());
         EXPECT_FALSE(voiceTimes(run, m.shortForeground, m.longBackground).empty());
         // Back after 30 s: the resume interstitial at once, the resume timer 2 s later.
-        const std::vector<LogLine> resumed = log.lines("platform", "void", m.longForeground, kF + 165);
+        const std::vector<LogLine> resumed = log.lines("platform", "void", m.longForeground, m.end);
         ASSERT_EQ(resumed.size(), 3u);
         EXPECT_EQ(resumed[0].text, "void 31 \"2\"");
         checkNear(resumed[0].seconds, m.longForeground, kFrame, "resume interstitial");

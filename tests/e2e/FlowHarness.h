@@ -3,7 +3,8 @@
 // it) driven headless on the virtual clock by a script, over the generated
 // resources, in a program whose DEBUG_APP is set, with two test-only script
 // verbs that reach the running scene base where no scene of its own would yet
-// (the stand-ins of the games end nothing and show no story):
+// (the games' frames show their openings and stories, but no play that ends
+// a game is there):
 //   T complete NUMBER WIN PLAIN STARS DELAY   PBase::completGame on the running scene
 //   T story SECONDS                           PBase::showStory of the running game's
 //                                             story text and picture

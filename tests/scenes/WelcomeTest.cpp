@@ -44,14 +44,6 @@ protected:
     }
     static QXSkeletonAnimation* intro(Welcome* title) { return title->sceneJson->getSubSkeleton("SP_In"); }
     static QXButton* start(Welcome* title) { return title->sceneJson->getSubButton("start"); }
-    static ze::Vec2 centreOf(ze::Node* node) {
-        const ze::Size size = node->getContentSize();
-        return node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
-    }
-    void tapNode(ze::Node* node) {
-        const ze::Vec2 at = centreOf(node);
-        tap(at.x, at.y);
-    }
     // Steps frames for `seconds`, noting each sound played with the
     // milliseconds since the test's origin.
     std::vector<std::pair<std::string, int64_t>> soundsFor(double seconds) {

@@ -27,15 +27,6 @@ constexpr int kTagParents = 131;
 
 class DebugMenuTest : public zt::ShellTest {
 protected:
-    static ze::Vec2 centreOf(ze::Node* node) {
-        const ze::Size size = node->getContentSize();
-        return node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
-    }
-    void tapNode(ze::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const ze::Vec2 at = centreOf(node);
-        tap(at.x, at.y);
-    }
     // The title's button of the tag (its toolbar's).
     QXButton* titleButton(PBase* title, int tag) {
         for (ze::Node* child : title->getChildren())

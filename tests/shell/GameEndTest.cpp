@@ -51,12 +51,6 @@ protected:
             if (auto* dialog = dynamic_cast<KVModalDialogEx*>(child)) return dialog;
         return nullptr;
     }
-    void tapNode(ze::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const ze::Size size = node->getContentSize();
-        const ze::Vec2 at = node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
-        tap(at.x, at.y);
-    }
 };
 
 TEST_F(GameEndTest, WinPopupsBringTheirStarsInOnTheFrameEvents) {

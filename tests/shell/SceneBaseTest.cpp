@@ -26,16 +26,6 @@ using zt::TestScene;
 
 class SceneBaseTest : public zt::ShellTest {
 protected:
-    // The world centre of a node.
-    static ze::Vec2 centreOf(ze::Node* node) {
-        const ze::Size size = node->getContentSize();
-        return node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
-    }
-    void tapNode(ze::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const ze::Vec2 at = centreOf(node);
-        tap(at.x, at.y);
-    }
     // The first modal dialog among the scene base's children, or null.
     static KVModalDialog* dialogOf(PBase* base) {
         for (ze::Node* child : base->getChildren())

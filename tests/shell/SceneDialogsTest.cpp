@@ -37,12 +37,6 @@ protected:
             if (auto* dialog = dynamic_cast<KVModalDialog*>(child)) return dialog;
         return nullptr;
     }
-    void tapNode(ze::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const ze::Size size = node->getContentSize();
-        const ze::Vec2 at = node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
-        tap(at.x, at.y);
-    }
     void showStory(TestScene* game) {
         game->showStory(MessageHelper::getMessageText("Admin:intro04"), "game/p032_story/p004.png",
                         "game/p032_story/back.png", 10);

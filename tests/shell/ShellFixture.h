@@ -73,6 +73,18 @@ protected:
         return -1;
     }
 
+    // The world centre of a node's content.
+    static ze::Vec2 centreOf(ze::Node* node) {
+        const ze::Size size = node->getContentSize();
+        return node->convertToWorldSpace(ze::Vec2(size.width / 2, size.height / 2));
+    }
+    // A tap at that centre.
+    void tapNode(ze::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const ze::Vec2 at = centreOf(node);
+        tap(at.x, at.y);
+    }
+
     // stepUntil, answering the milliseconds since `startMs` (or -1).
     int64_t stepUntilSince(const std::function<bool()>& condition, int64_t startMs, double seconds) {
         const int64_t at = stepUntil(condition, seconds);
