@@ -130,7 +130,16 @@ void P002::showMagezine() {
         if (!photoSprite) qxLog("P002::showMagezine", "the photograph could not be made: the cover shows none");
     }
     if (!magazineMade) initMagezinePopLayer();
-    if (KVModalDialog* dialog = magazineDialog.get()) dialog->show(2);
+    if (KVModalDialog* dialog = magazineDialog.get()) {
+        dialog->show(2);
+        // The back key goes to the front-most visible toolbar: the game's back
+        // button stands in front of the document, so it steps aside while the
+        // magazine is up and the key closes the magazine.
+        if (ze::Node* backBar = backButton ? backButton->getParent() : nullptr) {
+            backBar->setVisible(false);
+            dialog->setOnDialogClose([backBar](KVModalDialog*) { backBar->setVisible(true); });
+        }
+    }
     addAndEnableNext();
 }
 

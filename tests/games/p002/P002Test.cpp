@@ -175,18 +175,100 @@ TEST_F(P002Test, TheMagazineSavesTheCoverAndEndsTheGameOnce) {
     EXPECT_TRUE(platformCalls(2).empty());
 }
 
-// Next while the magazine is up completes the game though no button was used.
-TEST_F(P002Test, NextWhileTheMagazineIsUpCompletesTheGame) {
+// The magazine closes on the back key (a touch outside it does nothing) and
+// removes itself; Next, still there, completes the game all the same.
+TEST_F(P002Test, NextCompletesTheGameAlsoAfterTheMagazineHasGone) {
     P002* game = start();
     ASSERT_NE(game, nullptr);
-    runFor(3);
+    runFor(4);
+    ASSERT_NE(game->storyJson, nullptr);
+    tapNode(game->storyJson->getSubNode("close"));
+    runFor(1.5);
     game->showMagezine();
     runFor(2);
+    ASSERT_NE(game->magazineDialog.get(), nullptr);
+    tap(40, 40);
+    step(2);
+    EXPECT_TRUE(game->magazineDialog.get()->isShown());
+    backKey();
+    runFor(1.5);
+    EXPECT_EQ(game->magazineDialog.get(), nullptr);
     ASSERT_NE(game->nextButton, nullptr);
     activity_.clear();
-    game->nextCallback();
+    tapNode(game->nextButton);
     step(2);
     EXPECT_EQ(activity("complete"), std::vector<std::string>{"2 won 1"});
+}
+
+// A wish on the wallpaper step: a wrong wallpaper first shows no tick mark and
+// no Next; the right one shows both; a wrong one again fades the mark and
+// takes Next away; the right one again pops the same mark back.
+TEST_F(P002Test, AWishShowsNextOnlyWhileTheWishedItemIsOn) {
+    P002* game = start();
+    ASSERT_NE(game, nullptr);
+    game->initBackground();
+    QXLayer* bar = game->bars[P002::BAR_WALLPAPER];
+    QXScrollLayer* scroll = game->scrolls[P002::BAR_WALLPAPER];
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    QXSprite* picture = game->makeWishPicture("game/p002_makeUp/background002.png", 2);
+    ASSERT_NE(picture, nullptr);
+    game->stepsLeftForWish = 1;
+    game->wishesLeft = 1;
+    game->showIdeaBuble(bar, picture);
+    ASSERT_TRUE(game->wishPending);
+    EXPECT_EQ(bar->getUserTag(), 1);
+    auto icon = [&](int n) { return game->iconOf(P002::BAR_WALLPAPER, scroll->getItem(n - 1)->getContentNode()); };
+    auto mark = [&] { return game->sceneJson->getChildByName("correct"); };
+    auto nextOn = [&] { return game->nextButton && game->nextButton->isEnabled(); };
+
+    game->applyItem(P002::BAR_WALLPAPER, icon(1), true);
+    runFor(0.5);
+    EXPECT_EQ(mark(), nullptr);
+    EXPECT_FALSE(nextOn());
+    EXPECT_EQ(game->chosenWallpaper, 1);
+
+    game->applyItem(P002::BAR_WALLPAPER, icon(2), true);
+    runFor(0.5);
+    ze::Node* tick = mark();
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(nextOn());
+
+    game->applyItem(P002::BAR_WALLPAPER, icon(3), true);
+    runFor(1.2);
+    EXPECT_EQ(tick->getOpacity(), 0);
+    EXPECT_FALSE(nextOn());
+
+    game->applyItem(P002::BAR_WALLPAPER, icon(2), true);
+    runFor(1.2);
+    EXPECT_EQ(mark(), tick);
+    EXPECT_EQ(tick->getOpacity(), 255);
+    EXPECT_TRUE(nextOn());
+
+    // Next: the bar leaves and the wish is dismissed with its mark.
+    game->nextCallback();
+    EXPECT_FALSE(game->wishPending);
+    EXPECT_EQ(game->wishedPicture, nullptr);
+    EXPECT_EQ(mark(), nullptr);
+}
+
+// Each tap on the music box toggles the tune once, 0.5 s after it: two quick
+// taps end on the tune it started with.
+TEST_F(P002Test, TheMusicBoxTogglesOncePerTap) {
+    P002* game = start();
+    ASSERT_NE(game, nullptr);
+    activity_.clear();
+    game->onMusicBoxClick();
+    runFor(0.6);
+    EXPECT_TRUE(game->alternateTuneOn);
+    EXPECT_EQ(activity("music"), std::vector<std::string>{"BGM:p002_makeUp_1"});
+    game->onMusicBoxClick();
+    step(6);
+    game->onMusicBoxClick();
+    runFor(0.6);
+    EXPECT_TRUE(game->alternateTuneOn);
+    EXPECT_EQ(activity("music"),
+              (std::vector<std::string>{"BGM:p002_makeUp_1", "BGM:p002_makeUp", "BGM:p002_makeUp_1"}));
 }
 
 } // namespace
