@@ -175,6 +175,35 @@ TEST_F(P002Test, TheMagazineSavesTheCoverAndEndsTheGameOnce) {
     EXPECT_TRUE(platformCalls(2).empty());
 }
 
+// Mail and share: the cover written as a JPEG into the temporary folder, its
+// path handed to the platform side (action 2 after the mail text, action 8),
+// then the plain completion.
+TEST_F(P002Test, TheMagazineMailsAndSharesTheCover) {
+    const std::vector<std::pair<const char*, int>> cases = {{"button_mail", 2}, {"button_share", 8}};
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        P002* game = start();
+        ASSERT_NE(game, nullptr);
+        runFor(4);
+        ASSERT_NE(game->storyJson, nullptr);
+        tapNode(game->storyJson->getSubNode("close"));
+        runFor(1.5);
+        game->showMagezine();
+        runFor(2);
+        ASSERT_NE(game->magazineJson, nullptr);
+        activity_.clear();
+        tapNode(game->magazineJson->getSubButton(name));
+        step(2);
+        const std::vector<std::string> calls = platformCalls(action);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_NE(calls[0].find("screenshot.jpg"), std::string::npos) << calls[0];
+        if (action == 2) {
+            EXPECT_NE(calls[0].find("Tumble Park!"), std::string::npos) << calls[0];
+        }
+        EXPECT_EQ(activity("complete"), std::vector<std::string>{"2 won 1"});
+    }
+}
+
 // The magazine closes on the back key (a touch outside it does nothing) and
 // removes itself; Next, still there, completes the game all the same.
 TEST_F(P002Test, NextCompletesTheGameAlsoAfterTheMagazineHasGone) {
