@@ -175,6 +175,31 @@ TEST_F(P002Test, TheMagazineSavesTheCoverAndEndsTheGameOnce) {
     EXPECT_TRUE(platformCalls(2).empty());
 }
 
+// The camera rises once (a second call does nothing); while it waits, a tap
+// anywhere on the scene takes the photograph and brings the magazine.
+TEST_F(P002Test, TheCameraRisesOnceAndATapAnywhereTakesThePhoto) {
+    P002* game = start();
+    ASSERT_NE(game, nullptr);
+    runFor(4);
+    ASSERT_NE(game->storyJson, nullptr);
+    tapNode(game->storyJson->getSubNode("close"));
+    runFor(1.5);
+    ASSERT_NE(game->camera, nullptr);
+    const float y = game->camera->getPositionY();
+    game->showCamera();
+    game->showCamera();
+    runFor(1.5);
+    EXPECT_NEAR(game->camera->getPositionY(), y + 350, 0.5);
+    EXPECT_TRUE(game->camera->isEnabled());
+    EXPECT_FALSE(game->magazineMade);
+    activity_.clear();
+    tap(300, 700);
+    runFor(1.5);
+    EXPECT_TRUE(hasActivity("sound", "Common:camera"));
+    EXPECT_TRUE(game->magazineMade);
+    EXPECT_FALSE(game->camera->isEnabled());
+}
+
 // Mail and share: the cover written as a JPEG into the temporary folder, its
 // path handed to the platform side (action 2 after the mail text, action 8),
 // then the plain completion.
