@@ -1,0 +1,42 @@
+# Plays a game's script through the host, headless, on a fresh data folder,
+# and checks the activity record: each line of EXPECT (a list, in this order)
+# must occur after the previous one; none of FORBID may occur after the first
+# expected line. With ALBUM_JPEG the photo album must hold a JPEG.
+# Called by ctest: cmake -DZOO=... -DSCRIPT=... -DWORK=... -DEXPECT=... -P RunGameScript.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(
+  COMMAND "${ZOO}" --headless --script "${SCRIPT}" --log "${WORK}/activity.txt" --data-dir "${WORK}/data"
+          --shots "${WORK}/shots"
+  RESULT_VARIABLE status OUTPUT_FILE "${WORK}/out.txt" ERROR_FILE "${WORK}/err.txt")
+if(NOT status EQUAL 0)
+  file(READ "${WORK}/err.txt" err)
+  message(FATAL_ERROR "the host ended with status ${status}: ${err}")
+endif()
+file(READ "${WORK}/activity.txt" log)
+set(rest "${log}")
+set(first "")
+foreach(line IN LISTS EXPECT)
+  string(FIND "${rest}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no activity line '${line}' (in this order) in ${WORK}/activity.txt")
+  endif()
+  if(first STREQUAL "")
+    string(SUBSTRING "${rest}" ${at} -1 first)
+  endif()
+  string(LENGTH "${line}" n)
+  math(EXPR at "${at} + ${n}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+endforeach()
+foreach(line IN LISTS FORBID)
+  string(FIND "${first}" "${line}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "an activity line '${line}' that should not be there, in ${WORK}/activity.txt")
+  endif()
+endforeach()
+if(ALBUM_JPEG)
+  file(GLOB pictures "${WORK}/data/album/*.jpg")
+  if(NOT pictures)
+    message(FATAL_ERROR "no JPEG in the photo album ${WORK}/data/album")
+  endif()
+endif()
