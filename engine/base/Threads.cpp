@@ -18,9 +18,12 @@ struct TaskQueue {
     std::vector<std::function<void()>> tasks;
 };
 
+// Never destroyed: worker threads of process-wide loaders (the document
+// preloader's) may still hand over a result while the process exits, after
+// the static objects are gone.
 TaskQueue& taskQueue() {
-    static TaskQueue q;
-    return q;
+    static TaskQueue* q = new TaskQueue;
+    return *q;
 }
 
 } // namespace
