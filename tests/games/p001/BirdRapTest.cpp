@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 #include "engine/render/Label.h"
 #include "framework/QXButton.h"
@@ -20,6 +26,7 @@
 #include "shell/core/ConParam.h"
 #include "shell/core/GameManager.h"
 #include "tests/games/GameFrameFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui-kit/KVModalDialog.h"
 #include "ui-kit/KVToolbar.h"
 
@@ -68,6 +75,27 @@ protected:
                     out.push_back(action);
         return out;
     }
+
+    // The generated document of that file with each named node renamed away,
+    // found before the generated tree.
+    void documentWithout(const char* file, const std::vector<std::string>& names) {
+        std::ifstream in(std::string(ZOO_GAME_RESOURCES) + "/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string json = text.str();
+        for (const std::string& name : names) {
+            const std::string quoted = "\"Name\": \"" + name + "\"";
+            const size_t at = json.find(quoted);
+            ASSERT_NE(at, std::string::npos) << name;
+            json.replace(at, quoted.size(), "\"Name\": \"" + name + "_gone\"");
+        }
+        const std::string path = damaged_.path() + "/" + file;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << json;
+        ze::FileUtils::getInstance()->addSearchPath(damaged_.path(), true);
+    }
+
+    zt::TempDir damaged_;
 
     ze::Vec2 worldCentre(ze::Node* node) {
         const ze::Size size = node->getContentSize();
@@ -128,6 +156,22 @@ TEST_F(BirdRapTest, EachHeadChosenInTurnReachesTheRapSceneDirectly) {
     }
 }
 
+// Without the big screen and the second head the choice still hands over;
+// each missing node is logged by name.
+TEST_F(BirdRapTest, TheChoiceGoesOnWithoutTheNodesItLacks) {
+    documentWithout(P001::kSceneFile, {"bigScreenSP", "head_002"});
+    ze::LogCapture log;
+    auto* game = dynamic_cast<P001*>(runScene(GAME_P001));
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(log.contains("bigScreenSP"));
+    EXPECT_TRUE(log.contains("head_002"));
+    ASSERT_EQ(game->heads.size(), 2u);
+    game->storyCallback();
+    tapNode(game->heads[1]);
+    EXPECT_EQ(GameManager::getInstance()->getBirdTag(), 3);
+    EXPECT_GE(stepUntil([] { return dynamic_cast<P001_recorder*>(PBase::getRunningBase()) != nullptr; }, 6), 0);
+}
+
 // --- The recording ----------------------------------------------------------------------------------------
 
 // The phase: action 45 with the bird's factor 0.5 s in; "19" after the first
@@ -151,6 +195,8 @@ TEST_F(BirdRapTest, TheRecordingRunsTwentySecondsWithItsFactorAndStops) {
     EXPECT_EQ(rap->statusLabel->getString(), "recording...");
     EXPECT_NEAR(untilMs([rap] { return rap->secondsLabel->getString() == "19"; }, phase, 2), 1000, 20);
 
+    // The microphone's own sound has no row and stays silent.
+    EXPECT_FALSE(hasActivity("sound", "P001:sfx_007"));
     const int changes = countActivity("sound", "Effect:change01");
     rap->onFrameEvent("MCInAniend");
     EXPECT_EQ(countActivity("sound", "Effect:change01"), changes);
@@ -357,6 +403,29 @@ TEST_F(BirdRapTest, TheSpeakerSwitchesTheBeatAndTheOtherBirdsRapOnATap) {
     EXPECT_FALSE(hasActivity("sound", "P001:rap_bird01"));
     EXPECT_TRUE(hasActivity("sound", "P001:rap_bird03"));
     EXPECT_EQ(rap->birds[2]->getAnimationName().compare(0, 6, "aniRap"), 0);
+}
+
+// Without its timer box's seconds label, the disc, the speaker, the
+// microphone layer and the perch, the rap logs each name and still plays
+// through to its end.
+TEST_F(BirdRapTest, TheRapGoesOnWithoutTheNodesItLacks) {
+    documentWithout(P001_recorder::kSceneFile, {"second", "cd", "soundSP", "MCLayer", "stick"});
+    ze::LogCapture log;
+    P001_recorder* rap = rapWithBird(2);
+    ASSERT_NE(rap, nullptr);
+    for (const char* name : {"second", "cd", "soundSP", "MCLayer", "stick"}) EXPECT_TRUE(log.contains(name)) << name;
+    const int64_t phase = untilRecordingPhase(rap);
+    ASSERT_GE(phase, 0);
+    EXPECT_EQ(untilMs([this] { return !platformCalls(45).empty(); }, phase, 1), 500);
+    runFor(5.5);
+    ASSERT_NE(rap->recordingNextButton, nullptr);
+    tapNode(rap->recordingNextButton);
+    ASSERT_GE(stepUntil([this] { return !platformCalls(47).empty(); }, 15), 0);
+    ASSERT_GE(stepUntil([rap] { return rap->nextButton != nullptr; }, 10), 0);
+    runFor(0.5);
+    tapNode(rap->nextButton);
+    ASSERT_GE(stepUntil([this] { return !activity("complete").empty(); }, 5), 0);
+    EXPECT_EQ(activity("complete"), std::vector<std::string>{"1 won 1"});
 }
 
 } // namespace
