@@ -13,6 +13,7 @@
 
 #include "shell/PBase.h"
 
+class QXSkeletonAnimation;
 class QXSprite;
 
 class P001 : public PBase {
@@ -49,11 +50,31 @@ public:
 
     // ===== Play ==============================================================================
 
+    // A tap on a head: "Common:button", the jelly change, the head's tag stored
+    // as the chosen bird, everything disabled, then the timed hand-over: the
+    // voices at once, the other heads leave after 1 s (birdOutScene), the
+    // chosen head 1.8 s later, the big screen 0.6 s after that with the music
+    // stopped, and 1.5 s later the rap scene is shown directly.
     void onBridClick(ze::Node* node, QXTouchEvent* event);
+    // The two heads not chosen fly off the top after 1 s, each with
+    // "Common:sfx_05"; a back-in ease for the choices 1 and 2, linear for 3.
     void birdOutScene(ze::Node* node, QXTouchEvent* event);
 
+    // ===== Fields ==========================================================================
+
+    // The three heads, found at set-up (a missing one is logged and left out),
+    // in the order of their tags.
     std::vector<QXSprite*> heads;
+    // The big screen skeleton "bigScreenSP", or null.
+    QXSkeletonAnimation* bigScreen = nullptr;
 
 protected:
     P001() = default;
+
+private:
+    // The chosen head leaves: the back button disabled, the leave popup closed
+    // when it is open, the head flown just above the top edge.
+    void chosenHeadOut(QXSprite* head);
+    // "aniRun3", then the rap scene built, set up and shown without the loading scene.
+    void showRapScene();
 };

@@ -1,10 +1,19 @@
-// P001_recorder: the bird rap's frame, set-up, its own back button and leave popup.
+// P001_recorder: the bird rap's frame, set-up, its own back button and leave
+// popup, the chosen bird's arrival and the recording phase up to the
+// microphone's exit. The DJ phase and the end are in P001_recorderDJ.cpp.
 #include "games/p001/P001_recorder.h"
 
 #include <new>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/actions/Actions.h"
+#include "framework/QXSkeletonAnimation.h"
+#include "framework/QXSprite.h"
+#include "helpers/PUtil.h"
+#include "helpers/ParticleEffectEx.h"
+#include "shell/core/GameManager.h"
 #include "framework/QXButton.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLog.h"
@@ -52,6 +61,8 @@ void P001_recorder::onExit() {
         pausedByPopup_ = false;
         ze::Director::getInstance()->resume();
     }
+    // The looped playback's answers would otherwise reach a scene that is gone.
+    QXUtils::clearActionCallback(this);
     PBase::onExit();
 }
 
@@ -61,6 +72,23 @@ void P001_recorder::initLayer() {
     minuteLabel = findSceneLabel("minute");
     secondsLabel = findSceneLabel("second");
     statusLabel = findSceneLabel("text");
+    if (secondsLabel) secondsLabel->setString(twoDigits(remainingSeconds));
+    if (statusLabel) statusLabel->setString("");
+    for (int i = 0; i < 3; ++i) {
+        birds[i] = findSceneSkeleton(QXUtils::stringAddInt("bird_00", i + 1, 1));
+        frontMarkers[i] = findSceneNode(QXUtils::stringAddInt("front_pos0", i + 1, 1));
+        if (frontMarkers[i]) frontMarkers[i]->setVisible(false);
+    }
+    waveSkeleton = findSceneSkeleton("MC_Wave_SP");
+    speaker = findSceneSkeleton("soundSP");
+    if (speaker) speaker->setVisible(true);
+    microphoneLayer = findSceneLayer("MCLayer");
+    perch = findSceneLayer("stick");
+    disc = findSceneSprite("cd");
+    // The seconds tick and the phase's tag live on the seconds label; without
+    // it on a hidden timer of their own.
+    tickNode_ = secondsLabel;
+    if (!tickNode_) tickNode_ = addTimer();
 }
 
 void P001_recorder::addback() {
@@ -89,8 +117,6 @@ void P001_recorder::backCallback() {
     if (secondsLabel) secondsLabel->stopAllActions();
     remainingSeconds = 0;
 }
-
-void P001_recorder::nextCallback() {}
 
 void P001_recorder::countDownCallback() { playShengBo(); }
 
@@ -166,8 +192,190 @@ void P001_recorder::closePopup(ze::Node* clicked) {
     Loading::gotoScene(GAME_MAIN_SCENE, nullptr, false);
 }
 
-// --- Play ----------------------------------------------------------------------------------------------
+// --- Arrival -------------------------------------------------------------------------------------------
 
-void P001_recorder::palyBirdAni() {}
+int P001_recorder::chosenBird() {
+    const int bird = GameManager::getInstance()->getBirdTag();
+    return bird >= 1 && bird <= 3 ? bird : 0;
+}
 
-void P001_recorder::playShengBo() {}
+float P001_recorder::pitchFactorOf(int bird) {
+    static const float kFactors[] = {1.0f, 1.15f, 0.8f, 1.3f};
+    return bird >= 1 && bird <= 3 ? kFactors[bird] : 1.0f;
+}
+
+std::string P001_recorder::twoDigits(int n) { return QXUtils::stringAddInt("", n < 0 ? 0 : n, 2); }
+
+QXSkeletonAnimation* P001_recorder::chosenSkeleton() const {
+    const int bird = chosenBird();
+    return bird ? birds[bird - 1] : nullptr;
+}
+
+void P001_recorder::playRandomRap(QXSkeletonAnimation* bird) {
+    if (bird) bird->playAnimation(QXUtils::stringAddInt("aniRap0", 1 + QXUtils::randomInt(3), 1), false);
+}
+
+void P001_recorder::palyBirdAni() {
+    Common::sound.play("Common:sfx_07");
+    const int chosen = chosenBird();
+    QXSkeletonAnimation* bird = chosenSkeleton();
+    if (!bird) {
+        qxLog("P001_recorder::palyBirdAni", "no chosen bird to land: the scene offers only its back button");
+        return;
+    }
+    ze::Node* marker = frontMarkers[chosen - 1];
+    const ze::Vec2 target = marker ? marker->getPosition() : bird->getPosition();
+    bird->playAnimation("aniLand", false);
+    bird->runAction(ze::Sequence::create(ze::EaseQuadraticOut::create(ze::MoveTo::create(1.0f, target)),
+                                         ze::DelayTime::create(1.0f), ze::CallFunc::create([this] { playMCAni(); }),
+                                         ze::DelayTime::create(0.5f),
+                                         ze::CallFunc::create([bird] { playRandomRap(bird); })));
+}
+
+void P001_recorder::playMCAni() {
+    Common::sound.play("P001:sfx_007");
+    playSceneTimeline("MCIn", false, [this](const std::string& event) { onFrameEvent(event); });
+    filter = PUtil::addFilter("game/common/filter.png");
+    if (filter && sceneJson) {
+        filter->setPosition(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height / 2);
+        sceneJson->addChild(filter, microphoneLayer ? microphoneLayer->getLocalZOrder() - 1 : 0);
+    }
+}
+
+void P001_recorder::onFrameEvent(const std::string& event) {
+    if (event == "MCInAniend") {
+        if (!tickNode_ || tickNode_->getTag() == 1) return;
+        if (ParticleEffectEx* effect = ParticleEffectEx::create("particles/change01.plist")) {
+            effect->setAutoRemoveOnFinish(true);
+            if (microphoneLayer) effect->setPosition(microphoneLayer->getPosition());
+            if (sceneJson) sceneJson->addChild(effect, 150);
+        }
+        const int chosen = chosenBird();
+        auto introThenRecording = [this, chosen] {
+            runAfter(0.5f, [this, chosen] {
+                specialVoiceId = chosen ? Common::sound.play(QXUtils::stringAddInt("Bird:special0", chosen, 1)) : -1;
+                runAfter(0.1f, [this] {
+                    // The intro line's own length; a sound that did not start gives none.
+                    const double length =
+                        specialVoiceId >= 0 ? ze::AudioEngine::getInstance()->getDuration(specialVoiceId) : 0.0;
+                    runAfter(static_cast<float>(length), [this] { countDownCallback(); });
+                });
+            });
+        };
+        if (microphoneLayer)
+            microphoneLayer->runAction(ze::Sequence::create(ze::ScaleTo::create(0.8f, 1.5f),
+                                                            ze::CallFunc::create(introThenRecording)));
+        else
+            introThenRecording();
+        tickNode_->setTag(1);
+    } else if (event == "DJInAniend") {
+        onDJInEnd();
+    }
+    playEventSound(event);
+}
+
+// --- Recording ------------------------------------------------------------------------------------------
+
+void P001_recorder::playShengBo() {
+    if (QXSkeletonAnimation* bird = chosenSkeleton()) {
+        bird->stopAllAnimation();
+        bird->playAnimation("aniIdle", true);
+    }
+    if (waveSkeleton) waveSkeleton->playAnimation("aniRun", true);
+    scheduleOnce([this](float dt) { startTalking(dt); }, 0.5f, "startTalking");
+    if (tickNode_)
+        tickNode_->runAction(ze::RepeatForever::create(
+            ze::Sequence::create(ze::DelayTime::create(1.0f), ze::CallFunc::create([this] { beginTimer(); }))));
+    runAfter(5.0f, [this] { showNext(); });
+}
+
+void P001_recorder::startTalking(float) {
+    if (recordingStarted) return;
+    recordingStarted = true;
+    QXUtils::talkingStartRecord(1, 1, pitchFactorOf(chosenBird()), false, 2, 0, QXUtils::ActionCallback());
+    if (!statusLabel) return;
+    statusLabel->setString("recording...");
+    ze::Label* label = statusLabel;
+    statusLabel->runAction(ze::RepeatForever::create(ze::Sequence::create(
+        ze::CallFunc::create([label] { label->setOpacity(255); }),
+        ze::CallFunc::create([label] { label->setOpacity(204); }), ze::FadeTo::create(1.0f, 76),
+        ze::FadeTo::create(1.0f, 204), ze::CallFunc::create([label] { label->setOpacity(255); }),
+        ze::DelayTime::create(0.5f))));
+}
+
+void P001_recorder::beginTimer() {
+    --remainingSeconds;
+    if (secondsLabel) secondsLabel->setString(twoDigits(remainingSeconds));
+    if (remainingSeconds > 0) return;
+    resetAllState();
+    runAfter(1.0f, [this] { talkEnd(); });
+}
+
+void P001_recorder::showNext() {
+    if (!recordingNextButton) {
+        recordingNextButton = QXButton::create("game/common/next.png");
+        if (!recordingNextButton) {
+            qxLog("P001_recorder::showNext", "the recording goes on without its next button");
+            return;
+        }
+        addChild(recordingNextButton, 50);
+        recordingNextButton->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
+        const ze::Size size = recordingNextButton->getContentSize();
+        recordingNextButton->setPosition(visibleRight() - (size.width - 35), visibleTop() - (size.height * 0.5f + 2));
+        recordingNextButton->setTouchSwallowsTouches(true);
+        recordingNextButton->setOnClick([this](ze::Node* node, QXTouchEvent* event) { nextpClick(node, event); });
+    }
+    recordingNextButton->stopAllActions();
+    recordingNextButton->setOpacity(0);
+    recordingNextButton->setEnabled(true, true);
+    recordingNextButton->runAction(ze::FadeIn::create(0.3f));
+}
+
+void P001_recorder::nextpClick(ze::Node*, QXTouchEvent*) {
+    Common::sound.play("Common:button");
+    resetAllState();
+    runAfter(1.0f, [this] { talkEnd(); });
+}
+
+void P001_recorder::resetAllState() {
+    QXUtils::talkingStopRecord();
+    unschedule("startTalking");
+    if (tickNode_) {
+        tickNode_->stopAllActions();
+        tickNode_->setTag(0);
+    }
+    remainingSeconds = 20;
+    recordingStarted = false;
+    if (waveSkeleton) {
+        waveSkeleton->stopAllActions();
+        waveSkeleton->stopAllAnimation();
+    }
+    if (recordingNextButton) {
+        recordingNextButton->setEnabled(false, true);
+        recordingNextButton->runAction(ze::FadeOut::create(0.3f));
+    }
+}
+
+void P001_recorder::talkEnd() {
+    if (ParticleEffectEx* effect = ParticleEffectEx::create("particles/correct01.plist")) {
+        effect->setAutoRemoveOnFinish(true);
+        if (secondsLabel && secondsLabel->getParent()) effect->setPosition(secondsLabel->getParent()->getPosition());
+        if (sceneJson) sceneJson->addChild(effect, 150);
+    }
+    if (filter) {
+        filter->stopAllActions();
+        filter->runAction(ze::Sequence::create(ze::DelayTime::create(0.1f), ze::TintTo::create(0.5f, 255, 255, 255)));
+    }
+    playSceneTimeline("MCOut", false, [this](const std::string& event) { onMcFrameEvent(event); });
+    if (statusLabel) {
+        ze::Label* label = statusLabel;
+        statusLabel->stopAllActions();
+        statusLabel->runAction(
+            ze::Sequence::create(ze::FadeOut::create(0.3f), ze::CallFunc::create([label] { label->setString(""); })));
+    }
+}
+
+void P001_recorder::onMcFrameEvent(const std::string& event) {
+    if (event == "MCOutAniend") runAfter(1.0f, [this] { palyOtherBirdAni(); });
+    playEventSound(event);
+}
