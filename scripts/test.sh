@@ -66,9 +66,10 @@ sanitizer() {  # sanitizer NAME KIND [TARGETS...]
 started=$SECONDS
 CTEST_FILTER=()
 sanitizer asan address & asan=$!
-# Only the programs built: the placeholders of the others, the corpus replays
-# and the window test are left to the other builds.
-CTEST_FILTER=(-E '_NOT_BUILT$|^fuzz_replay\.|^app_host_window_tests$')
+# Only the programs built: the placeholders of the others, the corpus replays,
+# the window test and the host scripts (label "script", the host program is
+# not built here) are left to the other builds.
+CTEST_FILTER=(-E '_NOT_BUILT$|^fuzz_replay\.|^app_host_window_tests$' -LE '^script$')
 sanitizer tsan thread zoo_resources "${TSAN_TESTS[@]}" & tsan=$!
 status=0
 wait $asan || { status=1; echo "address sanitizer: FAILED"; }
