@@ -57,6 +57,20 @@ protected:
         return game;
     }
 
+    // The game with its story closed by its button, 1.5 s on.
+    P002* startPastTheStory() {
+        P002* game = start();
+        if (!game) return nullptr;
+        runFor(4);
+        if (!game->storyJson) {
+            ADD_FAILURE() << "no story dialog";
+            return nullptr;
+        }
+        tapNode(game->storyJson->getSubNode("close"));
+        runFor(1.5);
+        return game;
+    }
+
     // A touch event of the wheel at a world point (the wheel's parent is the bar).
     QXTouchEvent wheelEvent(QXSprite* wheel, const ze::Vec2& world) {
         QXTouchEvent event;
@@ -144,13 +158,8 @@ TEST_F(P002Test, AFingerCrossingTheWrapTurnsTheWheelSmoothly) {
 // its save button writes the cover into the album and ends the game with the
 // plain completion (two hearts); Next and the other buttons then do nothing.
 TEST_F(P002Test, TheMagazineSavesTheCoverAndEndsTheGameOnce) {
-    P002* game = start();
+    P002* game = startPastTheStory();
     ASSERT_NE(game, nullptr);
-    // The story first: closed by its button.
-    runFor(4);
-    ASSERT_NE(game->storyJson, nullptr);
-    tapNode(game->storyJson->getSubNode("close"));
-    runFor(1.5);
     ASSERT_NE(game->photoTexture, nullptr);
     EXPECT_EQ(game->photoTexture->getPixelsWide(), P002::kPhotoWidth);
     EXPECT_EQ(game->photoTexture->getPixelsHigh(), P002::kPhotoHeight);
@@ -178,12 +187,8 @@ TEST_F(P002Test, TheMagazineSavesTheCoverAndEndsTheGameOnce) {
 // The camera rises once (a second call does nothing); while it waits, a tap
 // anywhere on the scene takes the photograph and brings the magazine.
 TEST_F(P002Test, TheCameraRisesOnceAndATapAnywhereTakesThePhoto) {
-    P002* game = start();
+    P002* game = startPastTheStory();
     ASSERT_NE(game, nullptr);
-    runFor(4);
-    ASSERT_NE(game->storyJson, nullptr);
-    tapNode(game->storyJson->getSubNode("close"));
-    runFor(1.5);
     ASSERT_NE(game->camera, nullptr);
     const float y = game->camera->getPositionY();
     game->showCamera();
@@ -232,12 +237,8 @@ TEST_F(P002Test, TheMagazineMailsAndSharesTheCover) {
 // The magazine closes on the back key (a touch outside it does nothing) and
 // removes itself; Next, still there, completes the game all the same.
 TEST_F(P002Test, NextCompletesTheGameAlsoAfterTheMagazineHasGone) {
-    P002* game = start();
+    P002* game = startPastTheStory();
     ASSERT_NE(game, nullptr);
-    runFor(4);
-    ASSERT_NE(game->storyJson, nullptr);
-    tapNode(game->storyJson->getSubNode("close"));
-    runFor(1.5);
     game->showMagezine();
     runFor(2);
     ASSERT_NE(game->magazineDialog.get(), nullptr);
