@@ -14,6 +14,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "framework/QXLayerJsonPreload.h"
 #include "shell/Loading.h"
 #include "shell/PBase.h"
 #include "shell/core/PLoader.h"
@@ -41,6 +42,17 @@ protected:
     }
 
     ze::Director* director() { return ze::Director::getInstance(); }
+
+    // Frames as the headless host steps them: before each, the preloader's
+    // workers finish what is queued, so what a preload brings arrives in the
+    // same frame however fast the machine (and whatever an earlier test of
+    // the same program left queued).
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            if (QXLayerJsonPreload* preloader = QXLayerJsonPreload::getInstanceIfMade()) preloader->waitForWorkersIdle();
+            director()->stepFrames(1);
+        }
+    }
 
     // The registered scene of the number, running from the next frame (its
     // entrance done).
