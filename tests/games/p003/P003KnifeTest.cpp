@@ -3,9 +3,11 @@
 // left opaque elsewhere, the square of cells one cut clears (cut off at the
 // mask's borders, the last row and column at its edges, nothing over cut
 // places), and the end at 1500 cells or fewer: on a drag step with the whole
-// long mane cleared, on the release with the rest left as it is.
+// long mane cleared, on the release with the rest left as it is. Without its
+// blade the step is left out.
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
@@ -220,6 +222,19 @@ TEST_F(P003Test, OnTheReleaseTheCutEndsAtFifteenHundredCellsAndLeavesTheRestOfTh
     EXPECT_EQ(pixelOf(*piece, 20, 20).a, 255);
     ASSERT_GE(stepUntil([&] { return salon->currentStep == 5; }, 3), 0);
     EXPECT_EQ(pixelOf(*piece, 20, 20).a, 255);
+}
+
+
+// A knife layer without its blade cannot cut: the salon goes without the step,
+// and names why.
+TEST_F(P003Test, WithoutItsBladeTheKnifeStepIsLeftOut) {
+    P003* salon = openSalon();
+    ASSERT_NE(salon, nullptr);
+    salon->sceneJson->removeSubNode("collisionNode");
+    ze::LogCapture log;
+    EXPECT_EQ(createP003Step<P003Steps004>(salon, "P003Steps004"), nullptr);
+    EXPECT_TRUE(log.contains("the knife layer has no blade collisionNode"));
+    EXPECT_TRUE(log.contains("the salon goes on without its step P003Steps004: its set-up failed"));
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // 100 while the radial timer empties, the lion's skin switched to the style
 // and its number kept in g_hairSlotNumber; Next only after a perm and never
 // while one runs; the style permed last refused, others taken in turn; the
-// Next tip 5 s after the latest start; Next putting panel and hood away. And
-// leaving through the back button in the middle of a perm.
+// Next tip 5 s after the latest start; Next putting panel and hood away; a
+// perm without the hood. And leaving through the back button in the middle
+// of a perm.
 #include <cstdlib>
 #include <string>
 
 #include "engine/anim/Skeleton.h"
+#include "engine/base/Log.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/render/Label.h"
 #include "engine/render/ProgressTimer.h"
@@ -191,6 +193,31 @@ TEST_F(P003Test, LeavingInTheMiddleOfAPermGoesToTheMapWithNothingStored) {
     EXPECT_TRUE(hasActivity("scene", "MainScene"));
     EXPECT_TRUE(activity("complete").empty());
     EXPECT_TRUE(activity("store").empty());
+}
+
+
+// A document without the hood: the step is made, names what it goes
+// without, and perms without the hood's moves.
+TEST_F(P003Test, WithoutItsHoodThePermStillSwitchesTheSkin) {
+    P003* salon = salonAtStep(1);
+    ASSERT_NE(salon, nullptr);
+    salon->sceneJson->removeSubNode("head_back");
+    salon->sceneJson->removeSubNode("head_front");
+    ze::LogCapture log;
+    auto* perm = createP003Step<P003Steps005>(salon, "P003Steps005");
+    ASSERT_NE(perm, nullptr);
+    EXPECT_TRUE(log.contains("the perm goes on without its hood head_back"));
+    EXPECT_TRUE(log.contains("the perm goes on without its hood head_front"));
+    salon->sceneJson->addChild(perm);
+    perm->setSteps(5);
+    perm->stepsIn();
+    ASSERT_GE(stepUntil([&] { return perm->entries[3].icon->isMoveAble(); }, 1.5), 0);
+    tapNode(perm->entries[3].icon);
+    ASSERT_TRUE(perm->permRunning);
+    ASSERT_GE(stepUntil([&] { return !perm->permRunning; }, 3), 0);
+    EXPECT_EQ(skinOf(salon->lion), "hair04");
+    EXPECT_EQ(P003Steps005::g_hairSlotNumber, 4);
+    EXPECT_TRUE(perm->isNextButtonShow());
 }
 
 } // namespace
