@@ -72,7 +72,8 @@ void P003Steps004::stepsIn() {
         knifeLayer->setRelativeMove(true);
         knifeLayer->setOnTouchAble(
             [this](ze::Node* node, QXTouchEvent* event) { return toolSpriteTouchAble(node, event); });
-        knifeLayer->setOnWillMoveTo([this](ze::Node* node, QXTouchEvent* event) { return toolSpriteMove(node, event); });
+        knifeLayer->setOnWillMoveTo(
+            [this](ze::Node* node, QXTouchEvent* event) { return toolSpriteMove(node, event); });
         knifeLayer->setOnTouchEnded([this](ze::Node* node, QXTouchEvent* event) { toolSpriteTouchEnd(node, event); });
         knifeLayer->setMoveAble(true);
         knifeLayer->setRotation(kRestRotation);

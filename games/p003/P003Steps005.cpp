@@ -141,9 +141,12 @@ void P003Steps005::panelIn() {
         for (P003_5HairNode& entry : entries) {
             if (!entry.icon) continue;
             entry.icon->setMoveAble(true);
-            entry.icon->setOnTouchAble([this](ze::Node* node, QXTouchEvent* event) { return toolSpriteTouchAble(node, event); });
-            entry.icon->setOnWillMoveTo([this](ze::Node* node, QXTouchEvent* event) { return toolSpriteMove(node, event); });
-            entry.icon->setOnTouchEnded([this](ze::Node* node, QXTouchEvent* event) { toolSpriteTouchEnd(node, event); });
+            entry.icon->setOnTouchAble(
+                [this](ze::Node* node, QXTouchEvent* event) { return toolSpriteTouchAble(node, event); });
+            entry.icon->setOnWillMoveTo(
+                [this](ze::Node* node, QXTouchEvent* event) { return toolSpriteMove(node, event); });
+            entry.icon->setOnTouchEnded(
+                [this](ze::Node* node, QXTouchEvent* event) { toolSpriteTouchEnd(node, event); });
         }
     });
     InteractiveAnimation::move(stylePanel, ANI_MOVE_BACK_OUT, target, 0, 0.5f, ze::Vec2(), 1.0f, nullptr, arrived);
@@ -238,7 +241,8 @@ void P003Steps005::progressStart() {
     }
     if (hoodFront) hoodFront->playAnimation("aniRun", true, 0);
     Common::sound.play(kPermSound);
-    runAction(ze::Sequence::create(ze::DelayTime::create(kPermSeconds), ze::CallFunc::create([this] { progressEnd(); })));
+    runAction(
+        ze::Sequence::create(ze::DelayTime::create(kPermSeconds), ze::CallFunc::create([this] { progressEnd(); })));
     nextHintTime = kNextHintSeconds;
     if (!isScheduled(kNextHintKey)) schedule([this](float dt) { updateInfoNextButton(dt); }, kNextHintKey);
     unschedule(kPermTimeKey);
