@@ -44,6 +44,14 @@ protected:
             rinseAll();
             if (!reach(salon, 3)) return nullptr;
         }
+        if (number >= 4) {
+            dryAll();
+            if (!reach(salon, 4)) return nullptr;
+        }
+        if (number >= 5) {
+            cutAll();
+            if (!reach(salon, 5)) return nullptr;
+        }
         return salon;
     }
 
@@ -57,7 +65,8 @@ protected:
 
     // Whether the step's tool takes touches (its entry timeline has ended).
     static bool toolReady(P003* salon, int number) {
-        const char* tools[] = {"", "ball", "showerLayer", "drierLayer"};
+        // The perm step's styles take touches once its panel has come in.
+        const char* tools[] = {"", "ball", "showerLayer", "drierLayer", "knifeLayer", "hair01"};
         auto* tool = dynamic_cast<QXBase*>(salon->sceneJson->getSubNode(tools[number]));
         return tool && tool->isMoveAble();
     }
@@ -107,6 +116,40 @@ protected:
     }
     // The shower's rinsing area over the whole foam grid.
     void rinseAll() { stroke({{kToolX, kToolY}, {560, 580}}); }
+    // The drier held beside the mane until every drop has gone, then moved once more.
+    void dryAll() {
+        stroke({{kToolX, kToolY}}, true);
+        runFor(0.3);
+        moves({kToolX, kToolY}, {{800, 640}});
+        runFor(0.25);
+        moves({800, 640}, {{805, 640}});
+        injectTouch(ze::TouchPhase::Ended, 0, 805, 640);
+        step();
+    }
+
+    // The knife's blade sits at this offset from the finger once its grip has
+    // jumped under it (the grip's offset from the blade, turned with the knife).
+    static constexpr float kBladeDx = -65.0f, kBladeDy = -127.2f;
+    // The knife held still while its grip jumps under the finger, then the
+    // blade dragged to the world point, the finger kept down.
+    void bladeTo(ze::Vec2 blade) {
+        stroke({{kToolX, kToolY}}, true);
+        runFor(0.2);
+        moves({kToolX, kToolY}, {{blade.x - kBladeDx, blade.y - kBladeDy}});
+    }
+    // The blade swept to the middle of the long mane (the nose at (560, 590),
+    // the mane's pieces in the 80 x 80 square above it): one cut there leaves
+    // less than 1500 cells of hair, and the step ends on the drag step that
+    // counts next.
+    void cutAll() {
+        bladeTo({560, 630});
+        runFor(0.55);
+        const ze::Vec2 at(560 - kBladeDx + 2, 630 - kBladeDy);
+        injectTouch(ze::TouchPhase::Moved, 0, at.x, at.y);
+        step();
+        injectTouch(ze::TouchPhase::Ended, 0, at.x, at.y);
+        step();
+    }
 };
 
 } // namespace zt

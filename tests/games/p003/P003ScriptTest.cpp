@@ -1,8 +1,8 @@
 // The hair salon played through the host as a child plays it: the win script
-// from the map's trigger through the first three steps (the later steps end
-// at once for now) to the plain win, its ok and the hearts on the map; the
-// leave script out through the leave popup with nothing won. Both are checked
-// from the activity record and the program's output.
+// from the map's trigger through the shampoo, shower, drier, knife and perm
+// (the later steps end at once for now) to the plain win, its ok and the hearts on
+// the map; the leave script out through the leave popup with nothing won.
+// Both are checked from the activity record and the program's output.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -94,20 +94,33 @@ TEST(P003Script, TheWinScriptPlaysFromTheMapToThePlainWinAndTheHearts) {
     const int salon = find(run.log, " scene P003");
     ASSERT_GE(salon, 0);
     EXPECT_LT(find(run.log, " goto 3 accepted"), salon);
-    // The three steps' ends: the shampoo's and the shower's sparkle, the drier's blink.
+    // The steps' ends: the shampoo's and the shower's sparkle, the drier's
+    // blink, the knife's cut sound and sparkle, the perm's run, its bursts and
+    // the blink of its end.
     const int shampoo = find(run.log, " sound Effect:correct01", salon);
     const int shower = find(run.log, " sound Effect:correct01", shampoo + 1);
     const int drier = find(run.log, " sound Effect:blink", shower + 1);
+    const int cut = find(run.log, " sound P003:sfx_06", drier + 1);
+    const int knife = find(run.log, " sound Effect:correct01", cut + 1);
     EXPECT_GT(shampoo, salon);
     EXPECT_GT(shower, shampoo);
     EXPECT_GT(drier, shower);
+    EXPECT_GT(cut, drier);
+    const int permRun = find(run.log, " sound P003:sfx_09", knife + 1);
+    const int permed = find(run.log, " sound P003:sfx_13", permRun + 1);
+    const int permOut = find(run.log, " sound Effect:blink", permed + 1);
+    EXPECT_GT(knife, cut);
+    EXPECT_GT(permRun, knife);
+    EXPECT_GT(permed, permRun);
+    EXPECT_GT(permOut, permed);
     const int won = find(run.log, " complete 3 won 3", salon);
-    EXPECT_GT(won, drier);
+    EXPECT_GT(won, permOut);
     const int map = find(run.log, " scene MainScene", won);
     EXPECT_GT(map, won);
     EXPECT_GT(find(run.log, " store LovingHeart=2", map), map);  // the plain win's two hearts
     EXPECT_FALSE(hasFaultLine(run.output)) << run.output;
-    for (const char* shot : {"ball", "lathered", "rinsed", "dried", "win", "map"})
+    for (const char* shot : {"ball", "lathered", "rinsed", "dried", "knife", "cut", "styles", "perm", "permed", "win",
+                             "map"})
         EXPECT_TRUE(std::ifstream(dir.file(std::string("shots/") + shot + ".png")).good()) << shot;
     // The lathered mane: the foam grid shown, the ball fading, the dust still on.
     EXPECT_TRUE(matchesGolden(dir.file("shots/lathered.png"), "p003-lathered"));

@@ -125,9 +125,7 @@ TEST_F(P003Test, TheDrierBlowsEveryDropThenEndsOnTheNextDragStepAndRemovesItsWin
     EXPECT_EQ(drier->drierLayer, nullptr);
     EXPECT_EQ(wind.get(), nullptr);
     EXPECT_EQ(salon->waterBatchNode, nullptr);
-    // The later steps end at once for now, and the last one ends the game.
-    EXPECT_TRUE(salon->gameCompleted);
-    EXPECT_TRUE(hasActivity("complete", "3 won 3"));
+    EXPECT_EQ(salon->currentStep, 4);  // the knife's turn
 }
 
 TEST_F(P003Test, ADropFliesOffAfterTwoTenthsOfASecondInTheWindOverItsPasses) {
@@ -163,7 +161,7 @@ TEST_F(P003Test, TheDriersEndRemovesItsWindEffectOnceBeforeItsLayer) {
     EXPECT_EQ(drier->drierLayer, nullptr);
     EXPECT_EQ(layer.get(), nullptr);
     EXPECT_EQ(wind.get(), nullptr);
-    EXPECT_TRUE(salon->gameCompleted);  // the later steps end at once, the last one ends the game
+    EXPECT_EQ(salon->currentStep, 4);  // the knife's turn
 }
 
 } // namespace
