@@ -83,6 +83,16 @@ ze::Vec2 divided(const ze::Vec2& a, const ze::Vec2& b) { return ze::Vec2(a.x / b
 
 QXBase::QXBase() = default;
 
+const QXBase::Extras& QXBase::noExtras() {
+    static const Extras none;
+    return none;
+}
+
+QXBase::Extras& QXBase::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
 QXBase::~QXBase() {
     if (node_) ze::Scheduler::getInstance()->unschedule(kFollowKey, node_);
     if (globalMovingTouchId == heldTouchId_ && heldTouchId_ != -1) globalMovingTouchId = -1;
@@ -110,9 +120,9 @@ int QXBase::getQXInstanceType() const { return qxInstanceType(); }
 void QXBase::setEffect(bool on) {
     if (hasSelectedSuffix_) {
         if (on)
-            loadSpriteTextureAddSuffix(selectedSuffix_, selectedFile_, selectedAsync_);
+            loadSpriteTextureAddSuffix(getSelectedSuffix(), getSelectedFileName(), selectedAsync_);
         else
-            loadSpriteTextureRemoveSuffix(selectedSuffix_, selectedAsync_);
+            loadSpriteTextureRemoveSuffix(getSelectedSuffix(), selectedAsync_);
     }
     if (effectColorEnabled_) setColorAndChildren(on ? effectColor_ : ze::Color3B::WHITE);
     if (effectOpacityEnabled_) setOpacityAndChildren(on ? effectOpacity_ : 255);
@@ -126,15 +136,15 @@ void QXBase::setIsSelected(bool selected) {
 
 void QXBase::setSelectedSpriteSuffix(const char* suffix, const char* file, bool async) {
     hasSelectedSuffix_ = suffix != nullptr;
-    selectedSuffix_ = suffix ? suffix : "";
-    if (file) selectedFile_ = file;
+    setExtra(&Extras::selectedSuffix, std::string(suffix ? suffix : ""));
+    if (file) setExtra(&Extras::selectedFile, std::string(file));
     selectedAsync_ = async;
 }
 
 void QXBase::setDisabledSpriteSuffix(const char* suffix, const char* file) {
     hasDisabledSuffix_ = suffix != nullptr;
-    disabledSuffix_ = suffix ? suffix : "";
-    if (file) disabledFile_ = file;
+    setExtra(&Extras::disabledSuffix, std::string(suffix ? suffix : ""));
+    if (file) setExtra(&Extras::disabledFile, std::string(file));
 }
 
 void QXBase::noClickMoveEffect() {
@@ -488,13 +498,14 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyTouch) {
     ze::Node* from = src->nodeInstance();
     ze::Node* to = dst->nodeInstance();
     if (copyTouch) {
-        dst->setOnTouchAble(src->onTouchAble_);
-        dst->setOnClick(src->onClick_);
-        dst->setOnDoubleClick(src->onDoubleClick_);
-        dst->setOnMoveEnded(src->onMoveEnded_);
-        dst->setOnTouchEnded(src->onTouchEnded_);
-        dst->setOnMoving(src->onMoving_);
-        dst->setOnWillMoveTo(src->onWillMoveTo_);
+        const Extras& from = src->extrasOrNone();
+        dst->setOnTouchAble(from.onTouchAble);
+        dst->setOnClick(from.onClick);
+        dst->setOnDoubleClick(from.onDoubleClick);
+        dst->setOnMoveEnded(from.onMoveEnded);
+        dst->setOnTouchEnded(from.onTouchEnded);
+        dst->setOnMoving(from.onMoving);
+        dst->setOnWillMoveTo(from.onWillMoveTo);
     }
     to->setScaleX(from->getScaleX());
     to->setScaleY(from->getScaleY());
@@ -520,8 +531,8 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyTouch) {
     }
     if (src->hasCustomTouchRect_) dst->setCustomizeTouchRect(src->customTouchRect_, src->customTouchRectInNode_);
     dst->hasSelectedSuffix_ = src->hasSelectedSuffix_;
-    dst->selectedSuffix_ = src->selectedSuffix_;
-    dst->selectedFile_ = src->selectedFile_;
+    dst->setExtra(&Extras::selectedSuffix, src->getSelectedSuffix());
+    dst->setExtra(&Extras::selectedFile, src->getSelectedFileName());
     dst->selectedAsync_ = false;
     dst->setIsSelected(src->selected_);
     if (copyTouch) {
@@ -529,7 +540,7 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyTouch) {
         dst->zoomMinScale_ = src->zoomMinScale_;
         dst->zoomMaxScale_ = src->zoomMaxScale_;
         dst->setZoomAble(src->zoomAble_);
-        dst->onSelected_ = src->onSelected_;
+        dst->setOnSelected(src->extrasOrNone().onSelected);
     }
     dst->setEnabled(src->enabled_, false);
     dst->invisibleTouchAble_ = src->invisibleTouchAble_;

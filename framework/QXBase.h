@@ -243,17 +243,17 @@ public:
     // The click setters make the node click-able when a click or double-click
     // callback is set (and not when both are empty); the move setters likewise
     // for move-able. A flag that becomes false leaves the listeners in place.
-    void setOnTouchAble(const QXTouchVeto& callback) { onTouchAble_ = callback; }
+    void setOnTouchAble(const QXTouchVeto& callback) { setExtra(&Extras::onTouchAble, callback); }
     void setOnClick(const QXTouchHandler& callback);
     // The click callback; empty when none is set.
-    const QXTouchHandler& getOnClick() const { return onClick_; }
+    const QXTouchHandler& getOnClick() const { return extrasOrNone().onClick; }
     void setOnDoubleClick(const QXTouchHandler& callback);
     void setOnWillMoveTo(const QXTouchVeto& callback);
     void setOnMoving(const QXTouchHandler& callback);
     void setOnMoveEnded(const QXTouchHandler& callback);
-    void setOnTouchEnded(const QXTouchHandler& callback) { onTouchEnded_ = callback; }
-    void setOnTouchCancelled(const QXTouchHandler& callback) { onTouchCancelled_ = callback; }
-    void setOnSelected(const QXSelectHandler& callback) { onSelected_ = callback; }
+    void setOnTouchEnded(const QXTouchHandler& callback) { setExtra(&Extras::onTouchEnded, callback); }
+    void setOnTouchCancelled(const QXTouchHandler& callback) { setExtra(&Extras::onTouchCancelled, callback); }
+    void setOnSelected(const QXSelectHandler& callback) { setExtra(&Extras::onSelected, callback); }
 
     // The held touch ends on the next frame as if lifted there (click or
     // move-ended and touch-ended as usual); later moves and the real lift are
@@ -283,16 +283,16 @@ public:
     void setSelectedSpriteSuffix(const char* suffix, const char* file, bool async);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
     bool hasSelectedSuffix() const { return hasSelectedSuffix_; }
-    const std::string& getSelectedSuffix() const { return selectedSuffix_; }
-    const std::string& getSelectedFileName() const { return selectedFile_; }
+    const std::string& getSelectedSuffix() const { return extrasOrNone().selectedSuffix; }
+    const std::string& getSelectedFileName() const { return extrasOrNone().selectedFile; }
     void setDisabledSpriteSuffix(const char* suffix, const char* file);
     void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
     bool hasDisabledSuffix() const { return hasDisabledSuffix_; }
-    const std::string& getDisabledSuffix() const { return disabledSuffix_; }
-    const std::string& getDisabledFileName() const { return disabledFile_; }
+    const std::string& getDisabledSuffix() const { return extrasOrNone().disabledSuffix; }
+    const std::string& getDisabledFileName() const { return extrasOrNone().disabledFile; }
     // The file a "|" swap returns to.
-    void setNormalFileName(const std::string& file) { normalFileName_ = file; }
-    const std::string& getNormalFileName() const { return normalFileName_; }
+    void setNormalFileName(const std::string& file) { setExtra(&Extras::normalFileName, file); }
+    const std::string& getNormalFileName() const { return extrasOrNone().normalFileName; }
     // No press effect at all.
     void noClickMoveEffect();
     // Press effect on: grey (166, 166, 166) at opacity 180.
@@ -374,8 +374,8 @@ public:
     // -1 means unset.
     void setUserTag(float tag) { userTag_ = tag; }
     float getUserTag() const { return userTag_; }
-    void setUserString(const std::string& s) { userString_ = s; }
-    const std::string& getUserString() const { return userString_; }
+    void setUserString(const std::string& s) { setExtra(&Extras::userString, s); }
+    const std::string& getUserString() const { return extrasOrNone().userString; }
     // Retained.
     void setUserRef(ze::Ref* ref) { userRef_ = ref; }
     ze::Ref* getUserRef() const { return userRef_.get(); }
@@ -455,16 +455,47 @@ private:
     ze::RefPtr<ze::EventListenerTouchOneByOne> oneByOne_;
     ze::RefPtr<ze::EventListenerTouchAllAtOnce> allAtOnce_;
 
-    // Callbacks.
-    QXTouchVeto onTouchAble_;
-    QXTouchHandler onClick_;
-    QXTouchHandler onDoubleClick_;
-    QXTouchVeto onWillMoveTo_;
-    QXTouchHandler onMoving_;
-    QXTouchHandler onMoveEnded_;
-    QXTouchHandler onTouchEnded_;
-    QXTouchHandler onTouchCancelled_;
-    QXSelectHandler onSelected_;
+    // The callbacks, the swap files and the user string: few nodes set any of
+    // them (a document's nodes none), so they live out of line, made when the
+    // first one is set to something. Until then every getter answers the empty
+    // value of noExtras().
+    struct Extras {
+        QXTouchVeto onTouchAble;
+        QXTouchHandler onClick;
+        QXTouchHandler onDoubleClick;
+        QXTouchVeto onWillMoveTo;
+        QXTouchHandler onMoving;
+        QXTouchHandler onMoveEnded;
+        QXTouchHandler onTouchEnded;
+        QXTouchHandler onTouchCancelled;
+        QXSelectHandler onSelected;
+        std::string selectedSuffix;
+        std::string selectedFile;
+        std::string disabledSuffix;
+        std::string disabledFile;
+        std::string normalFileName;
+        std::string userString;
+    };
+    static const Extras& noExtras();
+    bool hasClickCallback() const {
+        return extras_ && (static_cast<bool>(extras_->onClick) || static_cast<bool>(extras_->onDoubleClick));
+    }
+    bool hasMoveCallback() const {
+        return extras_ && (static_cast<bool>(extras_->onMoving) || static_cast<bool>(extras_->onWillMoveTo) ||
+                           static_cast<bool>(extras_->onMoveEnded));
+    }
+    const Extras& extrasOrNone() const { return extras_ ? *extras_ : noExtras(); }
+    // Made on first use; kept until the node goes.
+    Extras& extras();
+    // Setting an empty value where none was set leaves the extras unmade.
+    template <class T>
+    void setExtra(T Extras::*field, const T& value) {
+        if (extras_ || !isEmptyExtra(value)) extras().*field = value;
+    }
+    template <class F>
+    static bool isEmptyExtra(const F& callback) { return !callback; }
+    static bool isEmptyExtra(const std::string& s) { return s.empty(); }
+    std::unique_ptr<Extras> extras_;
 
     // Services.
     bool enabled_ = true;
@@ -475,15 +506,9 @@ private:
     bool effectOpacityEnabled_ = true;
     uint8_t effectOpacity_ = 200;
     bool hasSelectedSuffix_ = false;
-    std::string selectedSuffix_;
-    std::string selectedFile_;
     bool selectedAsync_ = false;
     bool hasDisabledSuffix_ = false;
-    std::string disabledSuffix_;
-    std::string disabledFile_;
-    std::string normalFileName_;
     float userTag_ = -1.0f;
-    std::string userString_;
     ze::RefPtr<ze::Ref> userRef_;
     int animationActionTag_ = 0;
 

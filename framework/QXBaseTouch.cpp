@@ -71,66 +71,68 @@ bool QXTouchEvent::isDragOut(float ratioA, float crossLimit, float minDistance) 
 // --- Dispatchers ------------------------------------------------------------------------
 
 bool QXBase::doEventTouchAble(ze::Node* node, QXTouchEvent* event) {
-    return onTouchAble_ ? onTouchAble_(node, event) : true;
+    const QXTouchVeto& veto = extrasOrNone().onTouchAble;
+    return veto ? veto(node, event) : true;
 }
 
 void QXBase::doEventClick(ze::Node* node, QXTouchEvent* event) {
-    if (onClick_) onClick_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onClick) handler(node, event);
 }
 
 void QXBase::doEventDblClick(ze::Node* node, QXTouchEvent* event) {
-    if (onDoubleClick_) onDoubleClick_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onDoubleClick) handler(node, event);
 }
 
 bool QXBase::doEventWillMoveTo(ze::Node* node, QXTouchEvent* event) {
-    return onWillMoveTo_ ? onWillMoveTo_(node, event) : true;
+    const QXTouchVeto& veto = extrasOrNone().onWillMoveTo;
+    return veto ? veto(node, event) : true;
 }
 
 void QXBase::doEventMoving(ze::Node* node, QXTouchEvent* event) {
-    if (onMoving_) onMoving_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onMoving) handler(node, event);
 }
 
 void QXBase::doEventMoveEnded(ze::Node* node, QXTouchEvent* event) {
-    if (onMoveEnded_) onMoveEnded_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onMoveEnded) handler(node, event);
 }
 
 void QXBase::doEventSelected(ze::Node* node, bool selected) {
-    if (onSelected_) onSelected_(node, selected);
+    if (const QXSelectHandler& handler = extrasOrNone().onSelected) handler(node, selected);
 }
 
 void QXBase::doEventTouchEnded(ze::Node* node, QXTouchEvent* event) {
-    if (onTouchEnded_) onTouchEnded_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onTouchEnded) handler(node, event);
 }
 
 void QXBase::doEventTouchCancelled(ze::Node* node, QXTouchEvent* event) {
-    if (onTouchCancelled_) onTouchCancelled_(node, event);
+    if (const QXTouchHandler& handler = extrasOrNone().onTouchCancelled) handler(node, event);
 }
 
 // --- Flags and callbacks ----------------------------------------------------------------
 
 void QXBase::setOnClick(const QXTouchHandler& callback) {
-    onClick_ = callback;
-    setClickAble(static_cast<bool>(onClick_) || static_cast<bool>(onDoubleClick_));
+    setExtra(&Extras::onClick, callback);
+    setClickAble(hasClickCallback());
 }
 
 void QXBase::setOnDoubleClick(const QXTouchHandler& callback) {
-    onDoubleClick_ = callback;
-    setClickAble(static_cast<bool>(onClick_) || static_cast<bool>(onDoubleClick_));
+    setExtra(&Extras::onDoubleClick, callback);
+    setClickAble(hasClickCallback());
 }
 
 void QXBase::setOnWillMoveTo(const QXTouchVeto& callback) {
-    onWillMoveTo_ = callback;
-    setMoveAble(static_cast<bool>(onMoving_) || static_cast<bool>(onWillMoveTo_) || static_cast<bool>(onMoveEnded_));
+    setExtra(&Extras::onWillMoveTo, callback);
+    setMoveAble(hasMoveCallback());
 }
 
 void QXBase::setOnMoving(const QXTouchHandler& callback) {
-    onMoving_ = callback;
-    setMoveAble(static_cast<bool>(onMoving_) || static_cast<bool>(onWillMoveTo_) || static_cast<bool>(onMoveEnded_));
+    setExtra(&Extras::onMoving, callback);
+    setMoveAble(hasMoveCallback());
 }
 
 void QXBase::setOnMoveEnded(const QXTouchHandler& callback) {
-    onMoveEnded_ = callback;
-    setMoveAble(static_cast<bool>(onMoving_) || static_cast<bool>(onWillMoveTo_) || static_cast<bool>(onMoveEnded_));
+    setExtra(&Extras::onMoveEnded, callback);
+    setMoveAble(hasMoveCallback());
 }
 
 void QXBase::setClickAble(bool on) {
@@ -428,7 +430,7 @@ void QXBase::touchEnded(ze::Touch* touch, ze::Event*) {
     if (clickAble_ && isClick_ && !singleTouchBlocked_ && enabled_) {
         const int64_t now = QXUtils::millisecond();
         const int64_t gap = now - lastClickTime_;
-        if (gap > doubleClickSpeed_ || !onDoubleClick_)
+        if (gap > doubleClickSpeed_ || !extrasOrNone().onDoubleClick)
             doEventClick(node, event.get());
         else
             doEventDblClick(node, event.get());

@@ -13,6 +13,7 @@
 #include "engine/render/TMXTiledMap.h"
 #include "framework/QXActionTimeline.h"
 #include "framework/QXButton.h"
+#include "framework/QXCast.h"
 #include "framework/QXLayerJsonPreload.h"
 #include "framework/QXLog.h"
 #include "framework/QXScrollLayer.h"
@@ -258,7 +259,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsGeneral(const ze::JsonValue& object,
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsLayer(const ze::JsonValue& object, ze::Node* node) {
-    auto* layer = dynamic_cast<QXLayer*>(node);
+    auto* layer = qxCast<QXLayer>(node);
     if (!layer) return node;
     bool hasSize = false;
     ze::Size size = parseJsonSize(object.member("Size"), &hasSize);
@@ -313,7 +314,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLayer(const ze::JsonValue& object, z
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsSprite(const ze::JsonValue& object, ze::Node* node) {
-    auto* sprite = dynamic_cast<QXSprite*>(node);
+    auto* sprite = qxCast<QXSprite>(node);
     if (!sprite) return node;
     if (object.getBool("EditorOnly", false)) return nullptr;
     if (object.getBool("LayoutOnly", false)) return layoutOnlyNode();
@@ -328,7 +329,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsSprite(const ze::JsonValue& object, 
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsImageView(const ze::JsonValue& object, ze::Node* node) {
     node = readJsonNodeOptionsSprite(object, node);
-    auto* view = dynamic_cast<QXSpriteImageView*>(node);
+    auto* view = qxCast<QXSpriteImageView>(node);
     if (!view) return node;
     bool hasSize = false;
     ze::Size size = parseJsonSize(object.member("Size"), &hasSize);
@@ -343,7 +344,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsImageView(const ze::JsonValue& objec
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsButton(const ze::JsonValue& object, ze::Node* node) {
     node = readJsonNodeOptionsImageView(object, node);
-    auto* button = dynamic_cast<QXButton*>(node);
+    auto* button = qxCast<QXButton>(node);
     if (!button) return node;
     const std::string normal = parseJsonFilePath(object.member("NormalFileData"));
     if (!normal.empty()) {
@@ -413,7 +414,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsSpine(const ze::JsonValue& object, c
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsLabel(const ze::JsonValue& object, ze::Node* node) {
-    auto* label = dynamic_cast<ze::Label*>(node);
+    auto* label = qxCast<ze::Label>(node);
     if (!label) return node;
     bool hasSize = false;
     ze::Size size = parseJsonSize(object.member("Size"), &hasSize);
@@ -442,7 +443,7 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLabel(const ze::JsonValue& object, z
 }
 
 ze::Node* QXLayerJson2x::readJsonNodeOptionsBMFont(const ze::JsonValue& object, ze::Node* node) {
-    auto* label = dynamic_cast<ze::Label*>(node);
+    auto* label = qxCast<ze::Label>(node);
     if (!label) return node;
     const std::string file = parseJsonFilePath(object.member("LabelBMFontFile_CNB"));
     if (file.empty()) {

@@ -441,6 +441,42 @@ TEST_F(ServicesTest, ClonesCopyTouchOnlyWhenAsked) {
     EXPECT_EQ(bare->nodeInstance()->getChildrenCount(), 0u);
 }
 
+// Callbacks, swap files and the user string are kept apart from the node until
+// one is set: empty values set on a fresh node leave everything empty, and a
+// copy from such a node still clears the selected look of the one it copies to.
+TEST_F(ServicesTest, RarelySetValuesStartEmptyAndCopyFromANodeWithout) {
+    QXSprite* bare = QXSprite::create();
+    bare->setUserString("");
+    bare->setNormalFileName("");
+    bare->setOnClick(nullptr);
+    bare->setOnMoving(nullptr);
+    EXPECT_FALSE(bare->isClickAble() || bare->isMoveAble());
+    for (const std::string* s : {&bare->getUserString(), &bare->getNormalFileName(), &bare->getSelectedSuffix(),
+                                 &bare->getSelectedFileName(), &bare->getDisabledSuffix(),
+                                 &bare->getDisabledFileName()})
+        EXPECT_TRUE(s->empty());
+    EXPECT_FALSE(bare->getOnClick());
+
+    QXSprite* dressed = QXSprite::create();
+    dressed->setUserString("user");
+    dressed->setNormalFileName("img/btn.png");
+    dressed->setSelectedFileName("img/btn.png");
+    EXPECT_EQ(dressed->getUserString(), "user");
+    EXPECT_EQ(dressed->getNormalFileName(), "img/btn.png");
+    EXPECT_TRUE(dressed->hasSelectedSuffix());
+    EXPECT_EQ(dressed->getSelectedSuffix(), "|");
+    EXPECT_EQ(dressed->getSelectedFileName(), "img/btn.png");
+    EXPECT_TRUE(bare->getUserString().empty()) << "nodes share no values";
+
+    QXBase::copyProperties(bare, dressed, true);
+    EXPECT_FALSE(dressed->hasSelectedSuffix());
+    EXPECT_TRUE(dressed->getSelectedSuffix().empty());
+    EXPECT_TRUE(dressed->getSelectedFileName().empty());
+    EXPECT_EQ(dressed->getUserString(), "user") << "a copy leaves the user string";
+    dressed->setUserString("");
+    EXPECT_TRUE(dressed->getUserString().empty());
+}
+
 TEST_F(ServicesTest, MoveInAndOut) {
     QXSprite* s = addSprite("img/btn.png", ze::Vec2(100, 100));
     s->runActionMoveIn(0.2f, ze::Vec2(0, -50), 0.1f);
