@@ -3,6 +3,8 @@
 
 #include "games/p003/P003.h"
 
+int P003Steps005::g_hairSlotNumber = 0;
+
 void P003Steps005::stepsIn() {
     stepsBase::stepsIn();
     stepsOut();

@@ -7,6 +7,9 @@
 
 class P003Steps005 : public P003StepsBase {
 public:
+    // The style last permed, 1 to 6; 0 until the first perm. Step 6 dyes its pieces.
+    static int g_hairSlotNumber;
+
     bool loadSceneResource() override { return true; }
     void stepsIn() override;
     // Takes no lion animation.

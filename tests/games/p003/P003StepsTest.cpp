@@ -125,9 +125,8 @@ TEST_F(P003Test, TheDrierBlowsEveryDropThenEndsOnTheNextDragStepAndRemovesItsWin
     EXPECT_EQ(drier->drierLayer, nullptr);
     EXPECT_EQ(wind.get(), nullptr);
     EXPECT_EQ(salon->waterBatchNode, nullptr);
-    // The later steps end at once for now, and the last one ends the game.
-    EXPECT_TRUE(salon->gameCompleted);
-    EXPECT_TRUE(hasActivity("complete", "3 won 3"));
+    // The knife and the perm end at once for now: the dye follows.
+    EXPECT_EQ(salon->currentStep, 6);
 }
 
 TEST_F(P003Test, ADropFliesOffAfterTwoTenthsOfASecondInTheWindOverItsPasses) {
@@ -163,7 +162,7 @@ TEST_F(P003Test, TheDriersEndRemovesItsWindEffectOnceBeforeItsLayer) {
     EXPECT_EQ(drier->drierLayer, nullptr);
     EXPECT_EQ(layer.get(), nullptr);
     EXPECT_EQ(wind.get(), nullptr);
-    EXPECT_TRUE(salon->gameCompleted);  // the later steps end at once, the last one ends the game
+    EXPECT_EQ(salon->currentStep, 6);  // the knife and the perm end at once for now
 }
 
 } // namespace
