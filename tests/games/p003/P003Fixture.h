@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "engine/scene/Director.h"
+#include "framework/QXButton.h"
 #include "framework/QXLayerJson.h"
+#include "framework/QXScrollLayer.h"
 #include "framework/QXSprite.h"
 #include "games/p003/P003.h"
 #include "games/p003/P003Steps001.h"
+#include "games/p003/P003Steps005.h"
+#include "games/p003/P003Steps006.h"
 #include "tests/games/GameFrameFixture.h"
 
 namespace zt {
@@ -107,6 +111,52 @@ protected:
     }
     // The shower's rinsing area over the whole foam grid.
     void rinseAll() { stroke({{kToolX, kToolY}, {560, 580}}); }
+    // The drier held beside the mane until every drop has gone, one more
+    // drag step, let go.
+    void dryAll() {
+        stroke({{kToolX, kToolY}}, true);
+        runFor(0.3);
+        moves({kToolX, kToolY}, {{800, 640}});
+        runFor(0.25);
+        injectTouch(ze::TouchPhase::Moved, 0, 805, 640);
+        step();
+        injectTouch(ze::TouchPhase::Ended, 0, 805, 640);
+        step();
+    }
+
+    // The salon at the dye with the pieces of that style to dye (the style
+    // step 5 would have permed), its pens in place and Next enabled.
+    P003* salonAtDye(int style) {
+        P003Steps005::g_hairSlotNumber = style;
+        P003* salon = salonAtStep(3);
+        if (!salon) return nullptr;
+        dryAll();
+        auto* dye = stepOf<P003Steps006>(salon, 6);
+        const bool ready = stepUntil([&] { return salon->currentStep == 6; }, 6) >= 0;
+        EXPECT_TRUE(ready) << "step 6";
+        if (!ready || !dye) return nullptr;
+        // The panel in, then the list back at its place 0.5 s later in 0.5 s.
+        const bool arrived = stepUntil([&] {
+            return dye->colorList && dye->colorList->isFirstPageLoaded() &&
+                   dye->colorList->getNumberOfRunningActions() == 0 && salon->nextButton &&
+                   salon->nextButton->isEnabled();
+        }, 4) >= 0;
+        EXPECT_TRUE(arrived) << "the colour list";
+        return arrived ? salon : nullptr;
+    }
+
+    // The salon at the dress-up with its panel in and the photo armed.
+    P003* salonAtDress() {
+        P003* salon = salonAtDye(2);
+        if (!salon) return nullptr;
+        tapNode(salon->nextButton);
+        const bool ready = stepUntil([&] { return salon->currentStep == 7; }, 6) >= 0;
+        EXPECT_TRUE(ready) << "step 7";
+        if (!ready) return nullptr;
+        // The lion steps back (1 s), the panel comes in (0.5 s), the photo is armed 1 s later.
+        runFor(2.7);
+        return salon;
+    }
 };
 
 } // namespace zt
