@@ -15,6 +15,7 @@
 
 #include "engine/anim/Skeleton.h"
 #include "engine/anim/SkeletonData.h"
+#include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
@@ -408,6 +409,48 @@ TEST_F(P003DressTest, ThePhotoWaitsForItsDialogAndNextEndsTheGameWithThePlainWin
     EXPECT_EQ(salon->lion->getAnimationName(0), "aniEnd");
     EXPECT_TRUE(hasActivity("complete", "3 won 3"));
     EXPECT_EQ(countActivity("complete", "3 won 3"), 1);
+}
+
+// --- Missing nodes ---------------------------------------------------------------------------------------
+
+TEST_F(P003Test, TheDyeAndTheDressUpGoOnWithoutTheNodesTheirDocumentLacks) {
+    P003* salon = openSalon();
+    ASSERT_NE(salon, nullptr);
+    ze::LogCapture log;
+    for (const char* name : {"colorScroll", "1stLayer", "photoSprite"}) salon->sceneJson->removeSubNode(name);
+    // Both steps made again on the lacking document, in their places in the machine.
+    for (int number : {6, 7}) {
+        P003StepsBase* made = salon->createStepsNode(number);
+        ASSERT_NE(made, nullptr) << number;
+        salon->sceneJson->addChild(made);
+        made->setSteps(number);
+        made->setStepsOutCallBack([salon](stepsBase* s, bool finished) { salon->stepsOutCallBack(s, finished); });
+        salon->steps[static_cast<size_t>(number - 1)].first = made;
+    }
+    EXPECT_TRUE(log.contains("the colour panel goes on without its list colorScroll"));
+    EXPECT_TRUE(log.contains("the dressing panel goes on without its 1stLayer"));
+    EXPECT_TRUE(log.contains("the dress-up goes on without its photo button photoSprite"));
+
+    // The dye without pens: Next still ends it.
+    salon->currentStep = 5;
+    salon->stepsOutCallBack(nullptr, true);
+    runFor(1.0);
+    auto* dye = stepOf<P003Steps006>(salon, 6);
+    ASSERT_NE(dye, nullptr);
+    EXPECT_TRUE(dye->colorItems.empty());
+    ASSERT_NE(salon->nextButton, nullptr);
+    salon->nextCallback();
+    EXPECT_TRUE(dye->leaving);
+    ASSERT_GE(stepUntil([&] { return salon->currentStep == 7; }, 4), 0);
+
+    // The dress-up without buttons, stars or photo comes in; its Next ends the game.
+    runFor(3.0);
+    auto* dress = stepOf<P003Steps007>(salon, 7);
+    ASSERT_NE(dress, nullptr);
+    EXPECT_EQ(dress->items.size(), 12u);
+    EXPECT_FALSE(dress->photoArmed);
+    EXPECT_TRUE(dress->nextCallBack(7));
+    EXPECT_GE(stepUntil([&] { return salon->gameCompleted; }, 4), 0);
 }
 
 } // namespace
