@@ -379,6 +379,14 @@ TEST_F(P003DressTest, ThePhotoWaitsForItsDialogAndNextEndsTheGameWithThePlainWin
     runFor(1.0);
     ASSERT_TRUE(salon->nextButton && salon->nextButton->isVisible());
 
+    // A lion busy with one of its reactions keeps it when dressed; only its voice sounds.
+    salon->lion->playAnimation("aniCool", true, 0);
+    const int voices = countActivity("sound", "Lion:cool");
+    dress->modelPlayDressAnimation();
+    EXPECT_EQ(salon->lion->getPlayingAnimationName(0), "aniCool");
+    EXPECT_EQ(countActivity("sound", "Lion:cool"), voices + 1);
+    salon->lion->playAnimation("aniIdle", true, 0);
+
     // While an item is out neither the photo nor Next is taken.
     const ze::Vec2 from = centreOf(item(1, 2));
     stroke({from, {from.x - 30, from.y}}, true);
