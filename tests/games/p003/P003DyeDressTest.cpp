@@ -138,10 +138,12 @@ protected:
 };
 
 // The pen's tip lies 110 above its grip, its paint point 100 above, both
-// turned by the pen's 15 degrees: with the finger at (436, 490) the tip is on
-// piece "2" (its canvas spans 435..495 x 570..610), the strokes a band across
-// its lower half; at x 470 the tip has left the piece on the right.
+// turned by the pen's 15 degrees: with the finger at y 490 and x 420 to 470
+// the tip runs over piece "2" (its canvas spans 435..495 x 570..610, centred
+// at (465, 590) where the lion stands unmoved; the test shifts the finger by
+// wherever the piece stands) and the strokes make a band across its lower half.
 constexpr float kRubY = 490, kRubLeft = 420, kRubRight = 470;
+const ze::Vec2 kPieceTwoCentre(465, 590);
 
 TEST_F(P003DyeTest, APenDyesThePermedPiecesInsideItsMaskAndPenSevenPaintsTheUndyedPictureBack) {
     P003* salon = salonAtDye(2);
@@ -158,19 +160,21 @@ TEST_F(P003DyeTest, APenDyesThePermedPiecesInsideItsMaskAndPenSevenPaintsTheUndy
     P003_6HairLayer* two = layerOf(dye, "2");
     ASSERT_NE(two, nullptr);
     const auto before = allPieces(salon);
+    const ze::Vec2 shift = centreOf(two->canvas) - kPieceTwoCentre;
+    const float rubY = kRubY + shift.y, rubLeft = kRubLeft + shift.x, rubRight = kRubRight + shift.x;
 
     // Pen 1 out and rubbed over piece "2".
     P003_6ColorItem& pen1 = dye->colorItems[0];
-    takeOut(pen1, {{kRubLeft, kRubY}});
+    takeOut(pen1, {{rubLeft, rubY}});
     ASSERT_TRUE(dye->colorList->isScrollPaused());
     EXPECT_FALSE(pen1.pen->isVisible());
     EXPECT_NE(pen1.pen->getUserRef(), nullptr);  // the copy above the scene
-    rub(kRubLeft, kRubRight, kRubY, 10);
+    rub(rubLeft, rubRight, rubY, 10);
     EXPECT_TRUE(hasActivity("sound", P003Steps006::kDyeSound));
     // Next is refused while the pen is out.
     salon->nextCallback();
     EXPECT_FALSE(dye->leaving);
-    release({kRubLeft, kRubY});
+    release({rubLeft, rubY});
 
     ze::RefPtr<ze::Image> dyed = colourPicture("game/p003_hairCut/hairRender/2_001.png");
     const DyeCount first = compareDye(piecePixels(two->hairPiece), before.at("2"), two->canvas, *dyed);
@@ -193,8 +197,8 @@ TEST_F(P003DyeTest, APenDyesThePermedPiecesInsideItsMaskAndPenSevenPaintsTheUndy
 
     // The same pen again keeps its mask.
     ze::RefPtr<ze::Image> mask = two->canvas->getCanvasImageNew();
-    takeOut(pen1, {{kRubLeft - 30, kRubY - 100}});
-    release({kRubLeft - 30, kRubY - 100});
+    takeOut(pen1, {{rubLeft - 30, rubY - 100}});
+    release({rubLeft - 30, rubY - 100});
     runFor(0.5);
     ze::RefPtr<ze::Image> kept = two->canvas->getCanvasImageNew();
     EXPECT_EQ(std::vector<uint8_t>(kept->getData(), kept->getData() + kept->getDataLen()),
@@ -214,10 +218,10 @@ TEST_F(P003DyeTest, APenDyesThePermedPiecesInsideItsMaskAndPenSevenPaintsTheUndy
     // The band's right end, painted by pen 1 and never by pen 7.
     EXPECT_GT(maskAlpha(two->canvas, 50, 22), 200);
     const std::vector<uint8_t> dyedPiece = piecePixels(two->hairPiece);
-    takeOut(pen7, {{kRubLeft, kRubY}});
+    takeOut(pen7, {{rubLeft, rubY}});
     EXPECT_EQ(maskAlpha(two->canvas, 50, 22), 0);  // another pen: the masks cleared first
-    rub(kRubLeft, kRubLeft + 15, kRubY, 12);
-    release({kRubLeft, kRubY});
+    rub(rubLeft, rubLeft + 15, rubY, 12);
+    release({rubLeft, rubY});
     ze::RefPtr<ze::Image> undyed = colourPicture("game/skeleton/lion/2.png");
     const DyeCount back = compareDye(piecePixels(two->hairPiece), dyedPiece, two->canvas, *undyed);
     EXPECT_EQ(back.wrong, 0);
