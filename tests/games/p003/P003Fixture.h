@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "engine/scene/Director.h"
+#include "framework/QXButton.h"
 #include "framework/QXLayerJson.h"
+#include "framework/QXScrollLayer.h"
 #include "framework/QXSprite.h"
 #include "games/p003/P003.h"
 #include "games/p003/P003Steps001.h"
+#include "games/p003/P003Steps005.h"
+#include "games/p003/P003Steps006.h"
 #include "tests/games/GameFrameFixture.h"
 
 namespace zt {
@@ -149,6 +153,48 @@ protected:
         step();
         injectTouch(ze::TouchPhase::Ended, 0, at.x, at.y);
         step();
+    }
+
+    // The salon at the dye after the perm of that style (1 to 6): its pieces
+    // to dye, its pens in place and Next enabled.
+    P003* salonAtDye(int style) {
+        P003* salon = salonAtStep(5);
+        if (!salon) return nullptr;
+        auto* perm = stepOf<P003Steps005>(salon, 5);
+        if (!perm || perm->entries.size() < static_cast<size_t>(style)) return nullptr;
+        tapNode(perm->entries[style - 1].icon);
+        const bool permed = stepUntil([&] {
+            return !perm->permRunning && P003Steps005::g_hairSlotNumber == style && salon->nextButton &&
+                   salon->nextButton->isVisible() && salon->nextButton->isEnabled();
+        }, 4) >= 0;
+        EXPECT_TRUE(permed) << "the perm of style " << style;
+        if (!permed) return nullptr;
+        tapNode(salon->nextButton);
+        auto* dye = stepOf<P003Steps006>(salon, 6);
+        const bool ready = stepUntil([&] { return salon->currentStep == 6; }, 6) >= 0;
+        EXPECT_TRUE(ready) << "step 6";
+        if (!ready || !dye) return nullptr;
+        // The panel in, then the list back at its place 0.5 s later in 0.5 s.
+        const bool arrived = stepUntil([&] {
+            return dye->colorList && dye->colorList->isFirstPageLoaded() &&
+                   dye->colorList->getNumberOfRunningActions() == 0 && salon->nextButton &&
+                   salon->nextButton->isEnabled();
+        }, 4) >= 0;
+        EXPECT_TRUE(arrived) << "the colour list";
+        return arrived ? salon : nullptr;
+    }
+
+    // The salon at the dress-up with its panel in and the photo armed.
+    P003* salonAtDress() {
+        P003* salon = salonAtDye(2);
+        if (!salon) return nullptr;
+        tapNode(salon->nextButton);
+        const bool ready = stepUntil([&] { return salon->currentStep == 7; }, 6) >= 0;
+        EXPECT_TRUE(ready) << "step 7";
+        if (!ready) return nullptr;
+        // The lion steps back (1 s), the panel comes in (0.5 s), the photo is armed 1 s later.
+        runFor(2.7);
+        return salon;
     }
 };
 

@@ -1,8 +1,9 @@
 // The hair salon played through the host as a child plays it: the win script
-// from the map's trigger through the shampoo, shower, drier, knife and perm
-// (the later steps end at once for now) to the plain win, its ok and the hearts on
-// the map; the leave script out through the leave popup with nothing won.
-// Both are checked from the activity record and the program's output.
+// from the map's trigger through the shampoo, shower, drier, knife, perm,
+// dye and the dress-up with its photo to the plain win with three stars, its
+// ok and the hearts on the map; the leave script out through the leave popup
+// with nothing won. Both are checked from the activity record and the
+// program's output.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -113,14 +114,31 @@ TEST(P003Script, TheWinScriptPlaysFromTheMapToThePlainWinAndTheHearts) {
     EXPECT_GT(permRun, knife);
     EXPECT_GT(permed, permRun);
     EXPECT_GT(permOut, permed);
+    // The dye's pen and its end, the dress-up's drop on the lion, its two stars
+    // (each with the doubled "Effect:star"), the photo and the panel's exit.
+    const int dyeing = find(run.log, " sound P003:sfx_10", permOut + 1);
+    const int dyed = find(run.log, " sound Effect:blink", dyeing + 1);
+    const int firstStar = find(run.log, " sound Effect:star", dyed + 1);
+    const int dropped = find(run.log, " sound P003:sfx_11", firstStar + 1);
+    const int secondStar = find(run.log, " sound Effect:star", find(run.log, " sound Effect:star", firstStar + 1) + 1);
+    const int photo = find(run.log, " sound Common:camera", dropped + 1);
+    const int out = find(run.log, " sound Effect:change02", photo + 1);
+    EXPECT_GT(dyeing, permOut);
+    EXPECT_GT(dyed, dyeing);
+    EXPECT_GT(firstStar, dyed);
+    EXPECT_GT(dropped, firstStar);
+    EXPECT_GT(secondStar, dropped);
+    EXPECT_GT(photo, secondStar);
+    EXPECT_GT(out, photo);
+    // The plain win with its three stars.
     const int won = find(run.log, " complete 3 won 3", salon);
-    EXPECT_GT(won, permOut);
+    EXPECT_GT(won, out);
     const int map = find(run.log, " scene MainScene", won);
     EXPECT_GT(map, won);
     EXPECT_GT(find(run.log, " store LovingHeart=2", map), map);  // the plain win's two hearts
     EXPECT_FALSE(hasFaultLine(run.output)) << run.output;
-    for (const char* shot : {"ball", "lathered", "rinsed", "dried", "knife", "cut", "styles", "perm", "permed", "win",
-                             "map"})
+    for (const char* shot : {"ball", "lathered", "rinsed", "dried", "knife", "cut", "styles", "perm", "permed", "dye",
+                             "dyed", "dressed", "photo", "win", "map"})
         EXPECT_TRUE(std::ifstream(dir.file(std::string("shots/") + shot + ".png")).good()) << shot;
     // The lathered mane: the foam grid shown, the ball fading, the dust still on.
     EXPECT_TRUE(matchesGolden(dir.file("shots/lathered.png"), "p003-lathered"));
