@@ -6,8 +6,8 @@
 // scheduler's update callbacks, actions, timelines, skeletons, physics, the
 // sound step, scene changes), its drawing (visit, draw, glFinish), and, drawn
 // right after it, its fill floor (bench/support/FillFloor.h) covering as many
-// screen pixels as the frame's drawn sprites, labels and skeletons cover
-// (their bounding boxes clipped to the screen). The busiest stretch is the
+// screen pixels as the frame's drawn sprites, labels, skeletons, colour layers
+// and particles cover (coveredPixels below). The busiest stretch is the
 // second of game frames (60 in a row) with the most logic and drawing time;
 // its figures are reported:
 //   logic_ms   median logic of its frames (bound 1 ms), logic_max_ms its worst;
@@ -30,6 +30,8 @@
 #include "bench/support/FillFloor.h"
 #include "engine/render/GL.h"
 #include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -63,12 +65,24 @@ constexpr int kStretchFrames = 60;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// The screen pixels the node's drawn descendants cover (bounding boxes, clipped).
+// The screen pixels the node's drawn descendants cover: the bounding boxes of
+// sprites, labels, skeletons and colour layers clipped to the screen, and for
+// a particle system its live particles' quads (the mean of start and end size,
+// scaled as the system is).
 double coveredPixels(ze::Node* node) {
     if (!node->isVisible()) return 0;
     double covered = 0;
+    if (auto* particles = dynamic_cast<ze::ParticleSystem*>(node)) {
+        const ze::Vec2 o = node->convertToWorldSpace(ze::Vec2(0, 0));
+        const ze::Vec2 x = node->convertToWorldSpace(ze::Vec2(1, 0));
+        const float endSize = particles->getEndSize() == ze::ParticleSystem::kStartSizeEqualToEndSize
+                                  ? particles->getStartSize()
+                                  : particles->getEndSize();
+        const double side = (particles->getStartSize() + endSize) / 2 * (x - o).length();
+        covered += particles->getParticleCount() * side * side;
+    }
     const bool drawn = dynamic_cast<ze::Sprite*>(node) || dynamic_cast<ze::Label*>(node) ||
-                       dynamic_cast<QXSkeletonAnimation*>(node);
+                       dynamic_cast<QXSkeletonAnimation*>(node) || dynamic_cast<ze::LayerColor*>(node);
     if (drawn && node->getParent() && node->getOpacity() > 0) {
         const ze::Rect box = node->getBoundingBox();
         ze::Node* parent = node->getParent();
