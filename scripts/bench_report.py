@@ -197,10 +197,11 @@ def main():
     for game in ("P001", "P002", "P003"):
         g = runs.get("bench_games/BM_GameFrames/" + game)
         if g and "_error" not in g and "stretch_s" in g:
-            print("%s busiest second from %s s of its win script: logic median %s ms (worst %s ms), frame %s ms,"
-                  " floor %s ms, %s screens covered" % (game, fmt(g["stretch_s"]), fmt(g["logic_ms"]),
-                                                        fmt(g["logic_max_ms"]), fmt(g["frame_ms"]),
-                                                        fmt(g["floor_ms"]), fmt(g["screens"])))
+            print("%s busiest second from %s s of its win script: logic median %s ms (worst %s ms), frame %s ms"
+                  " (render thread: engine %s ms, GL driver %s ms; %d draw calls), floor %s ms, %s screens covered"
+                  % (game, fmt(g["stretch_s"]), fmt(g["logic_ms"]), fmt(g["logic_max_ms"]), fmt(g["frame_ms"]),
+                     fmt(g.get("engine_cpu_ms", 0)), fmt(g.get("driver_cpu_ms", 0)), g.get("draw_calls", 0),
+                     fmt(g["floor_ms"]), fmt(g["screens"])))
     sys.exit(2 if missing else 1 if over else 0)
 
 

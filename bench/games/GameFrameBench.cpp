@@ -15,6 +15,8 @@
 //   ratio      median of frame / floor over its frames (bound 1.3);
 //   stretch_s  the script time where it starts; screens  median pixels
 //   covered, in screens; draw_calls  median draw calls of its frames;
+//   engine_cpu_ms, driver_cpu_ms  the render thread's CPU time of a drawn
+//   frame in the engine and inside the GL driver (DriverTime.h), medians;
 //   game_frames  game frames of the whole play.
 // One entry per game: BM_GameFrames/P001 and so on (kGames below).
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/host/HostSession.h"
+#include "bench/support/DriverTime.h"
 #include "bench/support/FillFloor.h"
 #include "engine/render/GL.h"
 #include "engine/render/Label.h"
@@ -130,7 +133,8 @@ private:
 };
 
 struct FrameFigures {
-    double seconds = 0, logicMs = 0, frameMs = 0, floorMs = 0, screens = 0, drawCalls = 0;
+    double seconds = 0, logicMs = 0, frameMs = 0, floorMs = 0, screens = 0, drawCalls = 0, engineCpuMs = 0,
+           driverCpuMs = 0;
 };
 
 // Stands between the director and the engine's render host: notes when the
@@ -143,9 +147,12 @@ public:
     void renderFrame(ze::Node* scene) override {
         logicEnd = Clock::now();
         auto t0 = Clock::now();
+        const int64_t cpu0 = zb::DriverTime::threadCpuNanos(), driver0 = zb::DriverTime::driverNanos();
         inner_->renderFrame(scene);
         glFinish();
         frameMs = msSince(t0);
+        driverCpuMs = (zb::DriverTime::driverNanos() - driver0) * 1e-6;
+        engineCpuMs = (zb::DriverTime::threadCpuNanos() - cpu0) * 1e-6 - driverCpuMs;
         drawCalls = ze::Renderer::getInstance()->getLastFrameStats().drawCalls;
         PBase* base = PBase::getRunningBase();
         gameFrame = base && std::find(scenes_.begin(), scenes_.end(), base->getGameNumber()) != scenes_.end() &&
@@ -160,7 +167,7 @@ public:
     }
 
     Clock::time_point logicEnd;
-    double frameMs = 0, floorMs = 0, screens = 0, drawCalls = 0;
+    double frameMs = 0, floorMs = 0, screens = 0, drawCalls = 0, engineCpuMs = 0, driverCpuMs = 0;
     bool gameFrame = false;
 
 private:
@@ -213,6 +220,8 @@ void BM_GameFrames(benchmark::State& state, const GameEntry& entry) {
             f.floorMs = timing.floorMs;
             f.screens = timing.screens;
             f.drawCalls = timing.drawCalls;
+            f.engineCpuMs = timing.engineCpuMs;
+            f.driverCpuMs = timing.driverCpuMs;
             frames.push_back(f);
         }
         director->setRenderHost(engineHost);
@@ -235,7 +244,7 @@ void BM_GameFrames(benchmark::State& state, const GameEntry& entry) {
             best = i + 1 - kStretchFrames;
         }
     }
-    std::vector<double> logic, frame, floor, ratio, screens, calls;
+    std::vector<double> logic, frame, floor, ratio, screens, calls, engine, driver;
     for (size_t i = best; i < best + kStretchFrames; ++i) {
         logic.push_back(frames[i].logicMs);
         frame.push_back(frames[i].frameMs);
@@ -243,6 +252,8 @@ void BM_GameFrames(benchmark::State& state, const GameEntry& entry) {
         ratio.push_back(frames[i].floorMs > 0 ? frames[i].frameMs / frames[i].floorMs : 0);
         screens.push_back(frames[i].screens);
         calls.push_back(frames[i].drawCalls);
+        engine.push_back(frames[i].engineCpuMs);
+        driver.push_back(frames[i].driverCpuMs);
     }
     state.counters["logic_ms"] = zb::median(logic);
     state.counters["logic_max_ms"] = *std::max_element(logic.begin(), logic.end());
@@ -251,6 +262,8 @@ void BM_GameFrames(benchmark::State& state, const GameEntry& entry) {
     state.counters["ratio"] = zb::median(ratio);
     state.counters["screens"] = zb::median(screens);
     state.counters["draw_calls"] = zb::median(calls);
+    state.counters["engine_cpu_ms"] = zb::median(engine);
+    state.counters["driver_cpu_ms"] = zb::median(driver);
     state.counters["stretch_s"] = frames[best].seconds;
     state.counters["game_frames"] = static_cast<double>(gameFrames);
     state.counters["bound_logic_ms"] = 1.0;
