@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 BENCHES=(bench_scene bench_scene_events bench_framework bench_render bench_anim bench_audio bench_host bench_documents
-         bench_shell bench_labels bench_shell_flow bench_round_trips)
+         bench_shell bench_labels bench_shell_flow bench_round_trips bench_map bench_games)
 
 ./scripts/setup.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

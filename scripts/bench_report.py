@@ -121,6 +121,20 @@ GOALS = [
      "bench_map/BM_MapLogicFrame", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
     ("Zoo map frame drawn headless / its fill floor",
      "bench_map/BM_MapFrameVersusFillFloor", lambda b: b["ratio"], "x", 1.3, "max"),
+    # The mini-games, each over the busiest second of its win script played
+    # through the host (bench/games/GameFrameBench.cpp).
+    ("P001 bird rap: game logic a frame, busiest second of the win script",
+     "bench_games/BM_GameFrames/P001", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
+    ("P001 bird rap: frame drawn headless 1363x768 / its fill floor, same second",
+     "bench_games/BM_GameFrames/P001", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("P002 peacock: game logic a frame, busiest second of the win script",
+     "bench_games/BM_GameFrames/P002", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
+    ("P002 peacock: frame drawn headless 1363x768 / its fill floor, same second",
+     "bench_games/BM_GameFrames/P002", lambda b: b["ratio"], "x", 1.3, "max"),
+    ("P003 hair salon: game logic a frame, busiest second of the win script",
+     "bench_games/BM_GameFrames/P003", lambda b: b["logic_ms"], "ms a frame", 1.0, "max"),
+    ("P003 hair salon: frame drawn headless 1363x768 / its fill floor, same second",
+     "bench_games/BM_GameFrames/P003", lambda b: b["ratio"], "x", 1.3, "max"),
     # After a warm-up round trip to each game.
     ("200 title-game-title round trips: resident set growth",
      "bench_round_trips/BM_TitleGameTitleRoundTrips", lambda b: b["growth_pct"], "%", 2.0, "max"),
@@ -179,6 +193,15 @@ def main():
         print("labels frame, median: %s ms with 100 labels, %s ms the 1,000 sprites alone (%d and %d draw calls)"
               % (fmt(lb["with_labels_ms"]), fmt(lb["sprites_alone_ms"]), lb["draw_calls_with_labels"],
                  lb["draw_calls_sprites_alone"]))
+    # Where each game's busiest second lies, and its frames behind the ratio.
+    for game in ("P001", "P002", "P003"):
+        g = runs.get("bench_games/BM_GameFrames/" + game)
+        if g and "_error" not in g and "stretch_s" in g:
+            print("%s busiest second from %s s of its win script: logic median %s ms (worst %s ms), frame %s ms"
+                  " (render thread: engine %s ms, GL driver %s ms; %d draw calls), floor %s ms, %s screens covered"
+                  % (game, fmt(g["stretch_s"]), fmt(g["logic_ms"]), fmt(g["logic_max_ms"]), fmt(g["frame_ms"]),
+                     fmt(g.get("engine_cpu_ms", 0)), fmt(g.get("driver_cpu_ms", 0)), g.get("draw_calls", 0),
+                     fmt(g["floor_ms"]), fmt(g["screens"])))
     sys.exit(2 if missing else 1 if over else 0)
 
 

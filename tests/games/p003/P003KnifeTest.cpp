@@ -137,7 +137,9 @@ TEST_F(P003Test, ACutClearsTheSquareAroundTheBladeOverHairOnly) {
         putBlade(c.x, c.y);
         EXPECT_EQ(knife->touchInColor(), c.cut);
         EXPECT_EQ(knife->countHairCells(), c.left);
-        if (c.row >= 0) EXPECT_EQ(knife->mask[c.row][c.column], '0');
+        if (c.row >= 0) {
+            EXPECT_EQ(knife->mask[c.row][c.column], '0');
+        }
     }
     // Over a place already cut nothing more is cleared.
     knife->mask.assign(200, std::string(300, '1'));
