@@ -3,6 +3,7 @@
 #include "framework/QXLayerJson2x.h"
 
 #include <new>
+#include <type_traits>
 
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
@@ -39,6 +40,23 @@ bool madeByReader(JsonNodeType type) {
     default:
         return false;
     }
+}
+
+// A sprite or image view set up once, from its picture, autoreleased; loaded
+// tells whether the picture loaded. One that does not load is left as the
+// empty node: a plain sprite is made empty, an image view keeps the empty inner
+// sprite its failed set-up gives it.
+template <class T>
+T* makeWithPicture(const std::string& file, bool& loaded) {
+    auto* node = new (std::nothrow) T();
+    if (!node) return nullptr;
+    loaded = node->initWithFile(file, true);
+    if (!loaded && std::is_same<T, QXSprite>::value && !node->init()) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
 }
 
 // The plain node that takes a "LayoutOnly" entry's place.
@@ -84,9 +102,23 @@ ze::Node* QXLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeT
                                               const std::string& firstFile, const std::string& secondFile,
                                               bool horizontal) {
     ze::Node* node = nullptr;
+    bool loaded = false;
     switch (type) {
+    case JsonNodeType::Sprite:
+        if (firstFile.empty()) {
+            node = QXLayerJson::createJsonNodeByType(name, type, firstFile, secondFile, horizontal);
+            break;
+        }
+        node = makeWithPicture<QXSprite>(firstFile, loaded);
+        if (node) madeWithPicture_ = node, picture_ = firstFile, pictureLoaded_ = loaded;
+        break;
     case JsonNodeType::ImageView:
-        node = QXSpriteImageView::create();
+        if (firstFile.empty()) {
+            node = QXSpriteImageView::create();
+            break;
+        }
+        node = makeWithPicture<QXSpriteImageView>(firstFile, loaded);
+        if (node) madeWithPicture_ = node, picture_ = firstFile, pictureLoaded_ = loaded;
         break;
     case JsonNodeType::Particle:
         node = ze::ParticleSystem::create(firstFile);
@@ -125,13 +157,23 @@ ze::Node* QXLayerJson2x::createAndReadJsonNode(const ze::JsonValue& object, Json
     const std::string name = object.getString("Name", "");
     ze::Node* node = nullptr;
     if (!madeByReader(type)) {
-        node = createJsonNodeByType(name, type, std::string(), std::string(), false);
+        // A sprite or image view is made from its picture, unless its entry is
+        // dropped or replaced.
+        std::string picture;
+        if (type == JsonNodeType::Sprite || type == JsonNodeType::ImageView) {
+            picture = parseJsonFilePath(object.member("FileData"));
+            if (!picture.empty() && (object.getBool("EditorOnly", false) || object.getBool("LayoutOnly", false)))
+                picture.clear();
+        }
+        madeWithPicture_ = nullptr;
+        node = createJsonNodeByType(name, type, picture, std::string(), false);
         if (!node) {
             qxLog("createAndReadJsonNode", "cannot make node " + name);
             return nullptr;
         }
     }
     node = readJsonNode(object, node, type, name);
+    madeWithPicture_ = nullptr;
     if (node) readJsonNodeCompleted(name, node);
     return node;
 }
@@ -316,11 +358,17 @@ ze::Node* QXLayerJson2x::readJsonNodeOptionsLayer(const ze::JsonValue& object, z
 ze::Node* QXLayerJson2x::readJsonNodeOptionsSprite(const ze::JsonValue& object, ze::Node* node) {
     auto* sprite = qxCast<QXSprite>(node);
     if (!sprite) return node;
-    if (object.getBool("EditorOnly", false)) return nullptr;
-    if (object.getBool("LayoutOnly", false)) return layoutOnlyNode();
-    const std::string image = parseJsonFilePath(object.member("FileData"));
-    if (!image.empty() && !sprite->initWithFile(image, true))
-        qxLog("readJsonNodeOptionsSprite", "cannot load image " + image);
+    if (sprite == madeWithPicture_) {
+        // Already made from its picture, and neither dropped nor replaced.
+        madeWithPicture_ = nullptr;
+        if (!pictureLoaded_) qxLog("readJsonNodeOptionsSprite", "cannot load image " + picture_);
+    } else {
+        if (object.getBool("EditorOnly", false)) return nullptr;
+        if (object.getBool("LayoutOnly", false)) return layoutOnlyNode();
+        const std::string image = parseJsonFilePath(object.member("FileData"));
+        if (!image.empty() && !sprite->initWithFile(image, true))
+            qxLog("readJsonNodeOptionsSprite", "cannot load image " + image);
+    }
     sprite->setFlippedX(object.getBool("FlipX", false));
     sprite->setFlippedY(object.getBool("FlipY", false));
     sprite->setBlendFunc(parseJsonBlendFunc(object.member("BlendFunc")));

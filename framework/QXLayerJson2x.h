@@ -34,6 +34,8 @@ public:
     // ===== Reading ======================================================================
     bool initFromJson(const ze::JsonValue& root, const std::string& path) override;
 
+    // A sprite or an image view with a first file is set up once, straight from
+    // that picture (one that does not load leaves the empty node).
     ze::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& firstFile,
                                    const std::string& secondFile, bool horizontal) override;
 
@@ -107,4 +109,10 @@ private:
                                 const QXTimelineStartCallback& callback);
 
     ze::RefPtr<QXActionTimeline> timeline_;
+    // The sprite or image view createJsonNodeByType last made from its picture,
+    // that picture and whether it loaded: the node's option reader does not set
+    // it up a second time.
+    const ze::Node* madeWithPicture_ = nullptr;
+    std::string picture_;
+    bool pictureLoaded_ = false;
 };

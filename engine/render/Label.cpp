@@ -109,7 +109,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     dimensions_ = dimensions;
     hAlign_ = h;
     vAlign_ = v;
-    relayout();
+    invalidateLayout();
     updateColor();
     return true;
 }
@@ -142,7 +142,7 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
     text_ = text;
     hAlign_ = h;
     maxLineWidth_ = maxLineWidth;
-    relayout();
+    invalidateLayout();
     updateColor();
     return true;
 }
@@ -172,6 +172,19 @@ float Label::kerningOf(char32_t a, char32_t b) const {
     if (ttf_) return ttf_->kerning(a, b);
     if (bm_) return static_cast<float>(bm_->kerning(a, b));
     return 0;
+}
+
+void Label::invalidateLayout() {
+    glyphsDirty_ = true;
+    pictureDirty_ = true;
+    markContentSizeStale();
+}
+
+void Label::updateContentSize() { relayout(); }
+
+int Label::getStringNumLines() const {
+    getContentSize();  // lays the text out if a setting changed since
+    return static_cast<int>(lines_.size());
 }
 
 void Label::relayout() {
@@ -488,6 +501,7 @@ void Label::buildGlyphQuads() {
 }
 
 Texture2D* Label::getTexture() {
+    getContentSize();
     if (!ttf_) return nullptr;
     if (glyphsDirty_ || (atlas_ && atlas_->epoch() != atlasEpoch_)) buildGlyphQuads();
     return runs_.empty() ? nullptr : atlas_->page(runs_.front().page);
@@ -514,7 +528,7 @@ void Label::updateColor() {
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
-    relayout();
+    invalidateLayout();
 }
 
 void Label::setTextColor(const Color4B& color) {
@@ -553,7 +567,7 @@ void Label::setFontSize(float size) {
     if (!font) return;
     ttf_ = font;
     fontSize_ = size;
-    relayout();
+    invalidateLayout();
 }
 
 bool Label::setTTFFontFile(const std::string& fontFile) {
@@ -567,7 +581,7 @@ bool Label::setTTFFontFile(const std::string& fontFile) {
         return false;
     }
     kind_ = Kind::TTF;
-    relayout();
+    invalidateLayout();
     return true;
 }
 
@@ -576,7 +590,7 @@ void Label::setSystemFontName(const std::string& name) {
     systemFontName_ = name;
     std::string file = (!name.empty() && FileUtils::getInstance()->isFileExist(name)) ? name
                                                                                       : RenderSystem::getSystemFontFile();
-    if (loadTTF(file, fontSize_)) relayout();
+    if (loadTTF(file, fontSize_)) invalidateLayout();
     kind_ = Kind::SystemFont;
 }
 
@@ -596,34 +610,35 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
     glyphQuads_.clear();
     runs_.clear();
     shadowEnd_ = outlineEnd_ = 0;
-    relayout();
+    invalidateLayout();
     return true;
 }
 
 void Label::setDimensions(float width, float height) {
     dimensions_ = Size(std::max(0.0f, width), std::max(0.0f, height));
-    relayout();
+    invalidateLayout();
 }
 
 void Label::setMaxLineWidth(float width) {
     maxLineWidth_ = std::max(0.0f, width);
-    relayout();
+    invalidateLayout();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment h) {
     if (h == hAlign_) return;
     hAlign_ = h;
-    relayout();
+    invalidateLayout();
 }
 
 void Label::setVerticalAlignment(TextVAlignment v) {
     if (v == vAlign_) return;
     vAlign_ = v;
-    relayout();
+    invalidateLayout();
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
+    getContentSize();
     const float z = getGlobalZOrder();
     if (bm_) {
         GLProgram* program = ProgramCache::getInstance()->getProgram(programs::kSprite);

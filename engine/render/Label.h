@@ -103,7 +103,7 @@ public:
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
     float getLineHeight() const;
-    int getStringNumLines() const { return static_cast<int>(lines_.size()); }
+    int getStringNumLines() const;
 
     virtual void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }
@@ -119,6 +119,9 @@ public:
 
 protected:
     void updateColor() override;
+    // The text is laid out when its size, its lines or its drawing are next
+    // asked for after a change, once for any number of changes.
+    void updateContentSize() override;
     // The glyph pages it holds are shared with other labels on the render thread.
     bool deletesOnRenderThread() const override { return true; }
 
@@ -135,6 +138,7 @@ private:
     };
 
     bool loadTTF(const std::string& fontFile, float size);
+    void invalidateLayout();
     void relayout();
     float advanceOf(char32_t cp) const;
     float kerningOf(char32_t a, char32_t b) const;

@@ -87,7 +87,16 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     markTransformDirty();
 }
 
+void Node::refreshContentSize() const {
+    // Nodes are made to be changed; only the reading of their size is const.
+    Node* self = const_cast<Node*>(this);
+    self->contentSizeStale_ = false;
+    self->updateContentSize();
+}
+
 void Node::setContentSize(const Size& size) {
+    // A size set from outside wins over the one a pending update would give.
+    if (contentSizeStale_) refreshContentSize();
     if (contentSize_ == size) return;
     contentSize_ = size;
     anchorInPoints_ = Vec2(size.width * anchorPoint_.x, size.height * anchorPoint_.y);
@@ -507,6 +516,7 @@ size_t Node::getNumberOfRunningActions() const {
 // --- Transforms ----------------------------------------------------------------
 
 const Mat4& Node::getNodeToParentTransform() const {
+    if (contentSizeStale_) refreshContentSize();
     if (!transformDirty_) return transform_;
     // Rotation skews are clockwise degrees; x' = -skewX, y' = -skewY in radians.
     float xr = -degToRad(rotationX_), yr = -degToRad(rotationY_);
@@ -565,12 +575,14 @@ Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
 }
 
 Rect Node::getBoundingBox() const {
-    return rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height), getNodeToParentTransform());
+    const Mat4& transform = getNodeToParentTransform();
+    return rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height), transform);
 }
 
 // --- Drawing -------------------------------------------------------------------
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    if (contentSizeStale_) refreshContentSize();
     uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= kFlagTransformDirty;
     // Always from this visit's parent: a node may be visited under another parent

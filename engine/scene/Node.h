@@ -60,12 +60,18 @@ public:
     // Fractions of the content size.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
-    const Vec2& getAnchorPointInPoints() const { return anchorInPoints_; }
+    const Vec2& getAnchorPointInPoints() const {
+        if (contentSizeStale_) refreshContentSize();
+        return anchorInPoints_;
+    }
     virtual void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
     virtual void setContentSize(const Size& size);
-    const Size& getContentSize() const { return contentSize_; }
+    const Size& getContentSize() const {
+        if (contentSizeStale_) refreshContentSize();
+        return contentSize_;
+    }
 
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
@@ -192,8 +198,12 @@ public:
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     // Relative to the anchor point.
-    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint) - anchorInPoints_; }
-    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const { return convertToWorldSpace(nodePoint + anchorInPoints_); }
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const {
+        return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+    }
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const {
+        return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+    }
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // (0, 0, content size) through the node-to-parent transform.
@@ -226,6 +236,15 @@ public:
 protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void markTransformDirty();
+    // For a node whose content size follows from its other settings (a label's
+    // text layout): the size is out of date, and the next reading of it (or of
+    // the anchor in points, the transform, the bounding box, a visit, a
+    // setContentSize) first calls updateContentSize, once.
+    void markContentSizeStale() { contentSizeStale_ = true; }
+    bool isContentSizeStale() const { return contentSizeStale_; }
+    // Brings the content size up to date (through setContentSize); called with
+    // the node no longer marked stale.
+    virtual void updateContentSize() {}
     // Called after the displayed opacity or colour changed (drawing nodes refresh
     // their vertex colours here).
     virtual void updateColor() {}
@@ -234,6 +253,7 @@ protected:
     virtual void disableCascadeColor();
 
 private:
+    void refreshContentSize() const;
     void insertChild(Node* child, int z);
     // updateDisplayedOpacity and then updateDisplayedColor in one walk, each
     // node's colours refreshed once, with both values final (what the two
@@ -248,6 +268,7 @@ private:
     Vec2 anchorPoint_;
     Vec2 anchorInPoints_;
     bool ignoreAnchorForPosition_ = false;
+    bool contentSizeStale_ = false;
     Size contentSize_;
     bool visible_ = true;
 

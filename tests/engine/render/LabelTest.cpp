@@ -108,6 +108,39 @@ TEST_F(LabelTest, BreaksOnlyAtSpacesAndMeasuresTheBlock) {
     EXPECT_EQ(boxed->getAnchorPoint(), Vec2(0.5f, 0.5f));
 }
 
+// The text is laid out when first needed after a change: whichever reading of
+// the layout comes first after a setter sees the new text, and a size set from
+// outside after a setter stays.
+TEST_F(LabelTest, EveryReadingAfterAChangeSeesTheNewLayout) {
+    struct Case {
+        const char* reading;
+        std::function<void(Label*)> check;  // on "AAA" (21 x 10) after "AB" (11 x 10) was read
+    } cases[] = {
+        {"anchor in points", [](Label* l) { EXPECT_EQ(l->getAnchorPointInPoints(), Vec2(10.5f, 5)); }},
+        {"bounding box", [](Label* l) { EXPECT_EQ(l->getBoundingBox(), Rect(-10.5f, -5, 21, 10)); }},
+        {"transform", [](Label* l) { EXPECT_FLOAT_EQ(l->getNodeToParentTransform().m[12], -10.5f); }},
+        {"node space", [](Label* l) { EXPECT_EQ(l->convertToNodeSpace(Vec2(0, 0)), Vec2(10.5f, 5)); }},
+        {"lines", [](Label* l) {
+             l->setMaxLineWidth(10);
+             EXPECT_EQ(l->getStringNumLines(), 1);
+             l->setString("A A");
+             EXPECT_EQ(l->getStringNumLines(), 2);
+         }},
+        {"size set after", [](Label* l) {
+             l->setContentSize(Size(50, 60));
+             EXPECT_EQ(l->getContentSize(), Size(50, 60));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading);
+        Label* l = Label::createWithBMFont("fonts/blocks.fnt", "AB");
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getContentSize(), Size(11, 10));
+        l->setString("AAA");
+        c.check(l);
+    }
+}
+
 TEST_F(LabelTest, BitmapLabelsDrawOneBatchedQuadPerGlyphInTheNodeColour) {
     Label* l = Label::createWithBMFont("fonts/blocks.fnt", "AB\nBA", TextHAlignment::RIGHT);
     ASSERT_NE(l, nullptr);

@@ -180,6 +180,7 @@ TEST_F(Layout2Test, KindsSkipsZOrdersAndRegistry) {
 
 TEST_F(Layout2Test, KindOptions) {
     ZT_REQUIRE_FIXTURES();
+    ze::LogCapture log;
     QXLayerJson* doc = load(kAll);
     ASSERT_NE(doc, nullptr);
 
@@ -219,6 +220,12 @@ TEST_F(Layout2Test, KindOptions) {
     EXPECT_EQ(doc->getSubImageView("emptyView")->getContentSize(), ze::Size(0, 0));
     ASSERT_NE(doc->getSubSprite("lost"), nullptr);
     EXPECT_EQ(doc->getSubSprite("lost")->getContentSize(), ze::Size(0, 0));
+    // The missing picture is tried once: one line from the sprite, one from the reader.
+    int lostLines = 0;
+    for (const std::string& line : log.lines())
+        if (line.find("cannot load") != std::string::npos && line.find("missing.png") != std::string::npos) ++lostLines;
+    EXPECT_EQ(lostLines, 2);
+    EXPECT_EQ(doc->getSubSprite("lost")->getSpriteFileName(), "fixtures/images/missing.png");
 
     // Buttons: a pressed image of its own replaces the press effect; the same
     // file as the normal image keeps it.
