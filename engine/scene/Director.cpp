@@ -50,6 +50,14 @@ Director* Director::getInstance() {
 }
 
 Director::Director() {
+#if defined(__GLIBC__)
+    // Large blocks (pictures, render targets, pixel read-backs) are mapped on
+    // their own, so that each returns to the system when it is freed. Left to
+    // itself the C library raises this threshold after the first such block
+    // is freed and serves the later ones from the heap, where a game's
+    // render targets of one play stay resident through the next.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     Scheduler::getInstance()->setActionPass([](float dt) { ActionManager::getInstance()->update(dt); });
     recomputeScale();
 }
