@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kDetectionKey = "P003Steps003::updateDetection";
 
-ze::Vec2 touchWorld(QXTouchEvent* event) { return event && event->touch ? event->touch->getLocation() : ze::Vec2(); }
-
 } // namespace
 
 bool P003Steps003::loadSceneResource() {

@@ -27,17 +27,6 @@
 #include "helpers/ZK.h"
 #include "shell/core/Common.h"
 
-namespace {
-
-ze::Vec2 touchWorld(QXTouchEvent* event) { return event && event->touch ? event->touch->getLocation() : ze::Vec2(); }
-
-ze::Vec2 worldOf(const ze::Node* node) {
-    if (!node) return ze::Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-} // namespace
-
 bool P003Steps004::loadSceneResource() {
     knifeLayer = game->findSceneLayer("knifeLayer");
     if (!knifeLayer) return false;

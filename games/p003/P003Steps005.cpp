@@ -35,11 +35,6 @@ ze::Vec2 savedPositionOf(ze::Node* node) {
     return node->getPosition();
 }
 
-ze::Vec2 worldOf(const ze::Node* node) {
-    if (!node) return ze::Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 void logMissing(const std::string& name) { qxLog("P003Steps005", "the perm goes on without " + name); }
 
 } // namespace

@@ -32,16 +32,6 @@ const ze::Color3B P003Steps006::g_colorGroup[7] = {{254, 219, 53},  {250, 119, 1
 
 namespace {
 
-ze::Vec2 touchWorld(const QXTouchEvent* event) { return event && event->touch ? event->touch->getLocation() : ze::Vec2(); }
-
-ze::Vec2 worldOf(ze::Node* node) {
-    if (!node) return ze::Vec2();
-    ze::Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-std::string twoDigits(const char* prefix, int n) { return QXUtils::stringAddInt(prefix, n, 2); }
-
 void removeNode(ze::Node* node) {
     if (node) node->removeFromParentAndCleanup(true);
 }

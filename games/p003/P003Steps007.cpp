@@ -23,16 +23,6 @@
 
 namespace {
 
-ze::Vec2 touchWorld(const QXTouchEvent* event) { return event && event->touch ? event->touch->getLocation() : ze::Vec2(); }
-
-ze::Vec2 worldOf(ze::Node* node) {
-    if (!node) return ze::Vec2();
-    ze::Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-std::string twoDigits(const char* prefix, int n) { return QXUtils::stringAddInt(prefix, n, 2); }
-
 template <class T>
 T* childOf(ze::Node* parent, const char* name, const char* owner) {
     T* child = parent ? parent->getChildByName<T>(name) : nullptr;

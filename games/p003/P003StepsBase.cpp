@@ -3,11 +3,13 @@
 #include "games/p003/P003StepsBase.h"
 
 #include "engine/anim/Timeline.h"
+#include "engine/scene/Touch.h"
 #include "framework/QXActionTimeline.h"
 #include "framework/QXButton.h"
 #include "framework/QXLayerJson.h"
 #include "framework/QXLog.h"
 #include "framework/QXSkeletonAnimation.h"
+#include "framework/QXUtils.h"
 #include "games/p003/P003.h"
 #include "helpers/InteractiveAnimation.h"
 #include "helpers/ParticleEffectEx.h"
@@ -130,3 +132,14 @@ void P003StepsBase::playNoseEffect(const std::string& file) {
 void P003StepsBase::logSetUpFailed(const char* className) {
     qxLog("P003", std::string("the salon goes on without its step ") + className + ": its set-up failed");
 }
+
+ze::Vec2 P003StepsBase::touchWorld(const QXTouchEvent* event) {
+    return event && event->touch ? event->touch->getLocation() : ze::Vec2();
+}
+
+ze::Vec2 P003StepsBase::worldOf(const ze::Node* node) {
+    if (!node) return ze::Vec2();
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+std::string P003StepsBase::twoDigits(const char* prefix, int n) { return QXUtils::stringAddInt(prefix, n, 2); }

@@ -26,6 +26,7 @@ class QXButton;
 class QXLayer;
 class QXLayerJson;
 class QXSkeletonAnimation;
+struct QXTouchEvent;
 
 class P003StepsBase : public stepsBase {
 public:
@@ -78,6 +79,12 @@ public:
     void playNoseEffect(const std::string& file);
     // The log line of a step whose set-up failed: the game goes without it.
     static void logSetUpFailed(const char* className);
+    // Where a touch is, in the world (the origin without its touch).
+    static ze::Vec2 touchWorld(const QXTouchEvent* event);
+    // A node's position in the world (the origin for null).
+    static ze::Vec2 worldOf(const ze::Node* node);
+    // The prefix with the number in two digits: ("shot", 3) gives "shot03".
+    static std::string twoDigits(const char* prefix, int n);
 
     // ===== Fields ===============================================================================
 
