@@ -108,16 +108,7 @@ void P003Steps003::toolLayerMoveToFinger(ze::Node* layer, QXTouchEvent* event) {
 }
 
 bool P003Steps003::touchInSkeletonAllBox(ze::Node*, QXTouchEvent* event) {
-    if (!lion || !lion->getSkeleton()) return false;
-    const ze::Vec2 point = lion->convertToNodeSpace(touchWorld(event)) + ze::Vec2(-80, 20);
-    lion->getSkeleton()->updateWorldTransform();
-    ze::SkeletonBounds bounds;
-    bounds.update(*lion->getSkeleton());
-    for (const char* slot : {"box", "box1"}) {
-        const std::vector<float>* polygon = bounds.getPolygonOfSlot(slot);
-        if (polygon && ze::SkeletonBounds::polygonContainsPoint(*polygon, point.x, point.y)) return true;
-    }
-    return false;
+    return touchInLionBoxes(event, ze::Vec2(-80, 20));
 }
 
 bool P003Steps003::lionEnjoying() const {

@@ -387,16 +387,7 @@ void P003Steps007::onScollItemsTouchEnd(ze::Node* node, QXTouchEvent* event) {
 }
 
 bool P003Steps007::touchInSkeletonAllBox(ze::Node*, QXTouchEvent* event) {
-    if (!lion || !lion->getSkeleton()) return false;
-    const ze::Vec2 point = lion->convertToNodeSpace(touchWorld(event));
-    lion->getSkeleton()->updateWorldTransform();
-    ze::SkeletonBounds bounds;
-    bounds.update(*lion->getSkeleton());
-    for (const char* slot : {"box", "box1"}) {
-        const std::vector<float>* polygon = bounds.getPolygonOfSlot(slot);
-        if (polygon && ze::SkeletonBounds::polygonContainsPoint(*polygon, point.x, point.y)) return true;
-    }
-    return false;
+    return touchInLionBoxes(event, ze::Vec2());
 }
 
 // --- Dressing ------------------------------------------------------------------------------------------

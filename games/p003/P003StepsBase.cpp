@@ -2,6 +2,8 @@
 // the tool steps' pattern.
 #include "games/p003/P003StepsBase.h"
 
+#include "engine/anim/Skeleton.h"
+#include "engine/anim/SkeletonBounds.h"
 #include "engine/anim/Timeline.h"
 #include "engine/scene/Touch.h"
 #include "framework/QXActionTimeline.h"
@@ -143,3 +145,16 @@ ze::Vec2 P003StepsBase::worldOf(const ze::Node* node) {
 }
 
 std::string P003StepsBase::twoDigits(const char* prefix, int n) { return QXUtils::stringAddInt(prefix, n, 2); }
+
+bool P003StepsBase::touchInLionBoxes(const QXTouchEvent* event, ze::Vec2 shift) const {
+    if (!lion || !lion->getSkeleton()) return false;
+    const ze::Vec2 point = lion->convertToNodeSpace(touchWorld(event)) + shift;
+    lion->getSkeleton()->updateWorldTransform();
+    ze::SkeletonBounds bounds;
+    bounds.update(*lion->getSkeleton());
+    for (const char* slot : {"box", "box1"}) {
+        const std::vector<float>* polygon = bounds.getPolygonOfSlot(slot);
+        if (polygon && ze::SkeletonBounds::polygonContainsPoint(*polygon, point.x, point.y)) return true;
+    }
+    return false;
+}

@@ -85,6 +85,9 @@ public:
     static ze::Vec2 worldOf(const ze::Node* node);
     // The prefix with the number in two digits: ("shot", 3) gives "shot03".
     static std::string twoDigits(const char* prefix, int n);
+    // Whether the touch, moved by `shift` in the lion's space, lies in one of
+    // the lion's bounding boxes "box" and "box1" as it stands now.
+    bool touchInLionBoxes(const QXTouchEvent* event, ze::Vec2 shift) const;
 
     // ===== Fields ===============================================================================
 
