@@ -29,6 +29,10 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
     if (!t->initWithData(nullptr, width, height, true)) return false;
     t->retain();
     texture_ = t;
+    Texture2D* d = Texture2D::create();
+    if (!d->initWithData(nullptr, width, height, true)) return false;
+    d->retain();
+    drawTexture_ = d;
     width_ = width;
     height_ = height;
     wantDepthStencil_ = depthStencil;
@@ -42,6 +46,7 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
 RenderTarget::~RenderTarget() {
     releaseGL();
     if (texture_) texture_->release();
+    if (drawTexture_) drawTexture_->release();
 }
 
 void RenderTarget::releaseGL() {
@@ -61,7 +66,7 @@ bool RenderTarget::buildFramebuffer() {
     GLuint previous = glState().boundFramebuffer();
     glGenFramebuffers(1, &fbo_);
     glState().bindFramebuffer(fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawTexture_->getName(), 0);
     stencilBits_ = 0;
     if (wantDepthStencil_) {
         glGenRenderbuffers(1, &depthStencil_);
@@ -86,12 +91,44 @@ bool RenderTarget::buildFramebuffer() {
 }
 
 bool RenderTarget::rebuildFramebuffer() {
-    if (!texture_ || !isRenderThread() || !gl::contextAlive()) return false;
+    if (!texture_ || !drawTexture_ || !isRenderThread() || !gl::contextAlive()) return false;
     if (begun_) {
         ZE_ERROR("RenderTarget: rebuildFramebuffer inside begin / end");
         return false;
     }
-    return buildFramebuffer();
+    return buildFramebuffer() && takeBack();
+}
+
+void RenderTarget::publish() {
+    if (!fbo_ || !texture_ || !gl::contextAlive() || generation_ != gl::contextGeneration()) return;
+    GLuint previous = glState().boundFramebuffer();
+    glState().bindFramebuffer(fbo_);
+    glState().activeTexture(0);
+    glState().bindTexture(0, texture_->getName());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+    glState().bindFramebuffer(previous);
+    gl::checkError("RenderTarget::publish");
+}
+
+bool RenderTarget::takeBack() {
+    // A frame buffer of its own for a moment, only read from: nothing draws
+    // into texture_, so the driver never counts it as written.
+    GLuint source = 0;
+    GLuint previous = glState().boundFramebuffer();
+    glGenFramebuffers(1, &source);
+    glState().bindFramebuffer(source);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        glState().activeTexture(0);
+        glState().bindTexture(0, drawTexture_->getName());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+    }
+    glState().bindFramebuffer(previous);
+    glState().forgetFramebuffer(source);
+    glDeleteFramebuffers(1, &source);
+    if (!ok) ZE_ERROR("RenderTarget: cannot read the replaced pixels of a %d x %d target", width_, height_);
+    return !gl::checkError("RenderTarget::takeBack") && ok;
 }
 
 void RenderTarget::begin() {
@@ -135,6 +172,7 @@ void RenderTarget::end() {
     }
     begun_ = false;
     Renderer::getInstance()->endPass();
+    publish();
 }
 
 void RenderTarget::clear(const Color4F& color) {

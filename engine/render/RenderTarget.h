@@ -2,6 +2,14 @@
 // A frame buffer around a texture: what a render texture draws into. Its passes
 // map pass y = 0 to frame-buffer row 0, and frame-buffer row 0 is texture row 0.
 // Render thread.
+//
+// The passes draw into a texture of the target's own that stays attached to the
+// frame buffer; after each pass its pixels are copied into the texture the
+// target hands out (getTexture), which is never attached to a frame buffer. A
+// software GL driver (Mesa's llvmpipe) keeps counting a texture it once drew
+// into as being written, long after the pass, and flushes its whole queued
+// frame at every draw that samples such a texture; the copy keeps the sampled
+// texture out of that, at one w x h copy per pass.
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
@@ -43,8 +51,8 @@ public:
     // The same into an existing image of the target's size; false on a mismatch.
     bool readInto(Image* image, bool upright = true);
 
-    // Makes the frame buffer again around the current texture object (after its
-    // pixels were replaced); later passes draw onto the texture's pixels.
+    // Makes the frame buffer again and takes the pixels of getTexture() into it
+    // (after they were replaced); later passes draw onto those pixels.
     bool rebuildFramebuffer();
 
     RenderTarget() = default;
@@ -57,8 +65,13 @@ private:
     bool buildFramebuffer();
     void releaseGL();
     bool readPixels(uint8_t* out, bool upright);
+    // Copies the frame buffer's pixels into texture_.
+    void publish();
+    // Copies texture_'s pixels into the frame buffer's texture.
+    bool takeBack();
 
-    Texture2D* texture_ = nullptr;  // retained
+    Texture2D* texture_ = nullptr;      // retained; handed out and sampled
+    Texture2D* drawTexture_ = nullptr;  // retained; the frame buffer's colour attachment
     GLuint fbo_ = 0, depthStencil_ = 0;
     unsigned generation_ = 0;
     int width_ = 0, height_ = 0;

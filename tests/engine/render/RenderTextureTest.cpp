@@ -2,8 +2,11 @@
 // row orders, saving, and nodes drawn both into a texture and on screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderSystem.h"
@@ -115,6 +118,47 @@ TEST_F(RenderTextureTest, OrientationOfTheOwnSpriteAndOfAPlainSprite) {
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 34, 18), kBlue, 0));
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 34, 50), kRed, 0));
     EXPECT_TRUE(zt::colorNear(zt::pixelAt(img, 34, 60), kBlue, 0));
+}
+
+// The texture a render texture hands out (what sprites and skeletons sample) is
+// never its frame buffer's attachment, and still shows every pass, a clear
+// outside a pass and pixels put back with a rebuild.
+TEST_F(RenderTextureTest, TheSampledTextureFollowsPassesClearsAndRestores) {
+    RefPtr<RenderTexture> rt = RenderTexture::create(16, 16);
+    GLuint previous = glState().boundFramebuffer();
+    glState().bindFramebuffer(rt->getRenderTarget()->getFramebuffer());
+    GLint attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    glState().bindFramebuffer(previous);
+    EXPECT_NE(0, attached);
+    EXPECT_NE(static_cast<GLint>(rt->getTexture()->getName()), attached);
+
+    Sprite* plain = Sprite::createWithTexture(rt->getTexture());
+    plain->setAnchorPoint(Vec2(0, 0));
+    // Image rows count from the top; a plain sprite shows the content upside
+    // down: the picture's red top at the bottom of the screen.
+    auto onScreen = [&](int x, int row) { return zt::pixelAt(zt::drawNodes({plain}), x, row); };
+    Sprite* s = Sprite::createWithTexture(quadrants_.get());
+    s->setAnchorPoint(Vec2(0, 0));
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visitInto(s);
+    rt->end();
+    EXPECT_TRUE(zt::colorNear(onScreen(2, 61), kRed, 0));
+    EXPECT_TRUE(zt::colorNear(onScreen(2, 50), kBlue, 0));
+    RefPtr<Image> snapshot = rt->newImage(false);
+
+    rt->clear(0, 1, 0, 1);
+    EXPECT_TRUE(zt::colorNear(onScreen(2, 61), kGreen, 0));
+
+    ASSERT_TRUE(rt->getTexture()->replacePixels(snapshot.get()));
+    ASSERT_TRUE(rt->rebuildFramebuffer());
+    rt->begin();
+    rt->end();
+    EXPECT_TRUE(zt::colorNear(onScreen(2, 61), kRed, 0));
+    EXPECT_TRUE(zt::colorNear(onScreen(2, 50), kBlue, 0));
+    Image* back = rt->newImage(false);
+    EXPECT_EQ(0, memcmp(back->getData(), snapshot->getData(), snapshot->getDataLen()));
 }
 
 TEST_F(RenderTextureTest, ANodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
