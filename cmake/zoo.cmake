@@ -14,6 +14,14 @@ elseif(ZOO_SANITIZE STREQUAL "thread")
 elseif(ZOO_SANITIZE)
   message(FATAL_ERROR "ZOO_SANITIZE must be empty, address or thread")
 endif()
+if(ZOO_SANITIZE)
+  # Sanitizer builds exist to run the tests: -O1 compiles in about half the
+  # time of -O2 under the instrumentation, and line tables (-g1) are all a
+  # report's stack needs.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endif()
 
 # ZOO_FUZZ: libFuzzer targets (fuzz/), clang only; everything is built with the
 # fuzzer's coverage and address + undefined behaviour checks.

@@ -21,6 +21,10 @@ ROOT=$PWD
 
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
+# The software GL driver rasterises on the calling thread: the tests already
+# run one per core, and the driver's own raster threads cost a drawing test
+# up to half again its processor time in handing work over.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$JOBS"
