@@ -189,6 +189,7 @@ ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* nod
     node = readJsonNodeOptions(object, node, type, name);
     if (!node) return nullptr;
     ze::JsonValue children = object.member("Children");
+    if (children.size() > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children.size()));
     int z = 0;
     for (int i = 0; i < children.size(); ++i) {
         JsonNodeType childType = JsonNodeType::Unknown;
