@@ -90,8 +90,11 @@ QXActionTimeline* QXActionTimeline::createActionTimeline(const ze::JsonValue& bo
         timeline->addAnimationInfo(info);
     }
     ze::JsonValue timelines = animation.member("Timelines");
-    for (int i = 0; i < timelines.size(); ++i)
+    for (int i = 0; i < timelines.size(); ++i) {
+        // The next timeline's memory comes in while this one is read.
+        if (i + 1 < timelines.size()) timelines.at(i + 1).prefetch();
         if (ze::Timeline* t = readTimeline(timelines.at(i))) timeline->addTimeline(t);
+    }
     // Inner plays are cut to what is left of this timeline.
     for (ze::Timeline* t : timeline->getTimelines())
         for (ze::TimelineFrame* f : t->getFrames())
