@@ -245,10 +245,10 @@ void JsonValue::prefetch() const {
     if (!n) return;
     uintptr_t first;
     size_t bytes;
-    if (n->IsObject()) {
+    if (n->IsObject() && n->MemberCount() > 0) {
         first = reinterpret_cast<uintptr_t>(&*n->MemberBegin());
         bytes = n->MemberCount() * sizeof(*n->MemberBegin());
-    } else if (n->IsArray()) {
+    } else if (n->IsArray() && n->Size() > 0) {
         first = reinterpret_cast<uintptr_t>(n->Begin());
         bytes = n->Size() * sizeof(Node);
     } else {
