@@ -46,10 +46,21 @@ void foreachNodeDescendant(ze::Node* node, const std::function<void(ze::Node*)>&
     }
 }
 
-// The same walk for a function that leaves the tree as it is: no copies.
+// The same walk for a function that leaves the tree as it is and reads the
+// nodes' animation action tags: no copies. The nodes of a large document lie
+// far apart in memory, and a walk that reads them one by one waits for each:
+// the memory of a parent's children (the node, its children, its tag) is asked
+// for together first.
 template <class Fn>
 void visitNodeDescendants(ze::Node* node, Fn& fn) {
-    for (ze::Node* child : node->getChildren()) {
+    const ze::RefVector<ze::Node>& children = node->getChildren();
+    for (ze::Node* child : children) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(&child->getChildren());
+    }
+    for (ze::Node* child : children)
+        if (QXBase* base = QXBase::convertToQXBase(child)) base->prefetchAnimationActionTag();
+    for (ze::Node* child : children) {
         fn(child);
         if (!qxCast<QXLayerJson>(child)) visitNodeDescendants(child, fn);
     }
@@ -79,8 +90,11 @@ QXActionTimeline* QXActionTimeline::createActionTimeline(const ze::JsonValue& bo
         timeline->addAnimationInfo(info);
     }
     ze::JsonValue timelines = animation.member("Timelines");
-    for (int i = 0; i < timelines.size(); ++i)
+    for (int i = 0; i < timelines.size(); ++i) {
+        // The next timeline's memory comes in while this one is read.
+        if (i + 1 < timelines.size()) timelines.at(i + 1).prefetch();
         if (ze::Timeline* t = readTimeline(timelines.at(i))) timeline->addTimeline(t);
+    }
     // Inner plays are cut to what is left of this timeline.
     for (ze::Timeline* t : timeline->getTimelines())
         for (ze::TimelineFrame* f : t->getFrames())

@@ -149,6 +149,12 @@ public:
     // The key by which document timelines find the node.
     virtual int getAnimationActionTag() const { return animationActionTag_; }
     virtual void setAnimationActionTag(int tag) { animationActionTag_ = tag; }
+    // Asks for the memory getAnimationActionTag reads ahead of the call: walks
+    // over a large tree fetch the nodes of one parent together.
+    void prefetchAnimationActionTag() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&animationActionTag_);
+    }
 
     // ===== Implemented by the node classes ================================================
     virtual void loadSpriteTexture(bool async) = 0;

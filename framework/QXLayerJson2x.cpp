@@ -189,8 +189,11 @@ ze::Node* QXLayerJson2x::readJsonNode(const ze::JsonValue& object, ze::Node* nod
     node = readJsonNodeOptions(object, node, type, name);
     if (!node) return nullptr;
     ze::JsonValue children = object.member("Children");
+    if (children.size() > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children.size()));
     int z = 0;
     for (int i = 0; i < children.size(); ++i) {
+        // The next entry's memory comes in while this one is read.
+        if (i + 1 < children.size()) children.at(i + 1).prefetch();
         JsonNodeType childType = JsonNodeType::Unknown;
         ze::Node* child = createAndReadJsonNode(children.at(i), childType);
         if (!child) continue;

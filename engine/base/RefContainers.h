@@ -64,6 +64,8 @@ public:
     T* back() const { return items_.empty() ? nullptr : items_.back(); }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
+    // Room for n items in all; takes no references.
+    void reserve(size_t n) { items_.reserve(n); }
     bool contains(const T* t) const { return std::find(items_.begin(), items_.end(), t) != items_.end(); }
     long indexOf(const T* t) const {
         auto it = std::find(items_.begin(), items_.end(), t);

@@ -102,6 +102,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     for (const auto& p : paths) searchPaths_.push_back(withSlash(p));
     resolved_.clear();
     reportedMissing_.clear();
+    resolutionEpoch_.fetch_add(1, std::memory_order_release);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -112,6 +113,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     else searchPaths_.push_back(p);
     resolved_.clear();
     reportedMissing_.clear();
+    resolutionEpoch_.fetch_add(1, std::memory_order_release);
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -373,6 +375,7 @@ void FileUtils::purgeCachedEntries() {
     std::lock_guard<std::mutex> lock(mutex_);
     resolved_.clear();
     reportedMissing_.clear();
+    resolutionEpoch_.fetch_add(1, std::memory_order_release);
 }
 
 void FileUtils::reset() {
@@ -381,6 +384,7 @@ void FileUtils::reset() {
     writablePath_.clear();
     resolved_.clear();
     reportedMissing_.clear();
+    resolutionEpoch_.fetch_add(1, std::memory_order_release);
 }
 
 std::string FileUtils::directoryOf(const std::string& path) {

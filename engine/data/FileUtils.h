@@ -10,6 +10,8 @@
 // the previous file or the new one, whole, never a short or empty file. A crash
 // can leave a temporary behind; nothing reads it under the target's name.
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -71,6 +73,10 @@ public:
     void purgeCachedEntries();
     // Back to no search roots, no writable folder, empty caches (engine start).
     void reset();
+    // Changes whenever a name may resolve differently than before: search
+    // roots set or added, cached resolutions purged, reset. Callers that keep
+    // what they built from a resolved name compare it (any thread).
+    uint64_t resolutionEpoch() const { return resolutionEpoch_.load(std::memory_order_acquire); }
 
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
     // The folder part of a path up to (not including) its last "/"; empty when none.
@@ -85,6 +91,7 @@ private:
     std::string writablePath_;
     mutable std::unordered_map<std::string, std::string> resolved_;
     mutable std::unordered_map<std::string, bool> reportedMissing_;
+    std::atomic<uint64_t> resolutionEpoch_{1};
 };
 
 } // namespace ze

@@ -1,5 +1,6 @@
 #include "engine/data/Json.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -237,6 +238,30 @@ const char* JsonValue::nameAt(int index) const {
     if (!n || index < 0 || !n->IsObject()) return nullptr;
     auto i = static_cast<rapidjson::SizeType>(index);
     return i < n->MemberCount() ? (n->MemberBegin() + i)->name.GetString() : nullptr;
+}
+
+void JsonValue::prefetch() const {
+    const Node* n = nodeOf(*this);
+    if (!n) return;
+    uintptr_t first;
+    size_t bytes;
+    if (n->IsObject() && n->MemberCount() > 0) {
+        first = reinterpret_cast<uintptr_t>(&*n->MemberBegin());
+        bytes = n->MemberCount() * sizeof(*n->MemberBegin());
+    } else if (n->IsArray() && n->Size() > 0) {
+        first = reinterpret_cast<uintptr_t>(n->Begin());
+        bytes = n->Size() * sizeof(Node);
+    } else {
+        return;
+    }
+    // The parse stores a container's members when it closes, after those of
+    // the containers nested in it and after its long strings: the values of a
+    // scene document's node lie in the kilobyte before its members. A prefetch
+    // never faults, so addresses outside the document are harmless.
+    constexpr uintptr_t kLine = 64, kBefore = 1024, kMost = 2048;
+    const uintptr_t from = (first - std::min<uintptr_t>(first, kBefore)) & ~(kLine - 1);
+    const uintptr_t to = first + std::min<size_t>(bytes, kMost);
+    for (uintptr_t p = from; p < to; p += kLine) __builtin_prefetch(reinterpret_cast<const void*>(p));
 }
 
 JsonValue JsonValue::memberNamed(const Key& key) const {

@@ -52,6 +52,13 @@ public:
     // and indices out of range.
     const char* nameAt(int index) const;
 
+    // Asks the processor for the memory of an object's or array's members
+    // (and of what the parse laid out just before them: its nested values and
+    // long strings) ahead of reading them; nothing for other types. Readers of
+    // large documents call it for the next sibling before they read the current
+    // one, so that it is on hand when they reach it.
+    void prefetch() const;
+
     // The first member whose name equals `name` ignoring ASCII case.
     JsonValue member(const char* name) const { return name ? memberNamed(Key(name)) : JsonValue(); }
     JsonValue member(const std::string& name) const { return member(name.c_str()); }

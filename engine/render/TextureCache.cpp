@@ -117,7 +117,31 @@ Texture2D* TextureCache::lookupLocked(const std::string& key, bool premultiplied
 
 void TextureCache::insert(const std::string& key, bool premultiplied, Texture2D* texture) {
     std::lock_guard<std::mutex> lock(mutex_);
-    (premultiplied ? textures_ : straight_)[key] = texture;
+    RefPtr<Texture2D>& slot = (premultiplied ? textures_ : straight_)[key];
+    if (slot && slot.get() != texture) forgetNamesLocked();
+    slot = texture;
+}
+
+Texture2D* TextureCache::namedLocked(const std::string& name, bool premultiplied, uint64_t epoch) {
+    if (namesEpoch_ != epoch) {
+        forgetNamesLocked();
+        namesEpoch_ = epoch;
+        return nullptr;
+    }
+    const auto& names = names_[premultiplied ? 1 : 0];
+    auto it = names.find(name);
+    return it == names.end() ? nullptr : it->second;
+}
+
+void TextureCache::rememberNameLocked(const std::string& name, bool premultiplied, Texture2D* texture,
+                                      uint64_t epoch) {
+    // A name resolved under an earlier epoch may answer otherwise now.
+    if (namesEpoch_ == epoch) names_[premultiplied ? 1 : 0][name] = texture;
+}
+
+void TextureCache::forgetNamesLocked() {
+    names_[0].clear();
+    names_[1].clear();
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -133,6 +157,13 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiply) {
         ZE_ERROR("TextureCache: addImage with an empty path");
         return nullptr;
     }
+    // The epoch before the resolution: a change during it makes the name's
+    // entry stale at once.
+    const uint64_t epoch = FileUtils::getInstance()->resolutionEpoch();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture2D* t = namedLocked(path, premultiply, epoch)) return t;
+    }
     std::string full = resolveKey(path);
     if (full.empty()) {
         ZE_ERROR("TextureCache: image \"%s\" not found", path.c_str());
@@ -140,7 +171,10 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiply) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (Texture2D* t = lookupLocked(full, premultiply)) return t;
+        if (Texture2D* t = lookupLocked(full, premultiply)) {
+            rememberNameLocked(path, premultiply, t, epoch);
+            return t;
+        }
     }
     RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
     if (!image->initWithImageFile(full, premultiply)) {
@@ -154,6 +188,8 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiply) {
     }
     t->setPath(full);
     insert(full, premultiply, t);
+    std::lock_guard<std::mutex> lock(mutex_);
+    rememberNameLocked(path, premultiply, t, epoch);
     return t;
 }
 
@@ -356,6 +392,7 @@ void TextureCache::removeTexture(Texture2D* texture) {
     if (!texture) return;
     std::vector<RefPtr<Texture2D>> dropped;  // released after the lock
     std::lock_guard<std::mutex> lock(mutex_);
+    forgetNamesLocked();
     for (auto* map : {&textures_, &straight_}) {
         for (auto it = map->begin(); it != map->end();) {
             if (it->second.get() == texture) {
@@ -374,6 +411,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     std::vector<RefPtr<Texture2D>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        forgetNamesLocked();
         for (auto* map : {&textures_, &straight_}) {
             auto it = map->find(key);
             if (it != map->end()) {
@@ -386,6 +424,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (full.empty()) full = resolveKey(key);
     if (full.empty() || full == key) return;
     std::lock_guard<std::mutex> lock(mutex_);
+    forgetNamesLocked();
     for (auto* map : {&textures_, &straight_}) {
         auto it = map->find(full);
         if (it != map->end()) {
@@ -398,6 +437,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 void TextureCache::removeUnusedTextures() {
     std::vector<RefPtr<Texture2D>> dropped;
     std::lock_guard<std::mutex> lock(mutex_);
+    forgetNamesLocked();
     for (auto* map : {&textures_, &straight_}) {
         for (auto it = map->begin(); it != map->end();) {
             if (it->second->getReferenceCount() == 1) {
@@ -414,6 +454,7 @@ void TextureCache::removeAllTextures() {
     std::unordered_map<std::string, RefPtr<Texture2D>> a, b;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        forgetNamesLocked();
         a.swap(textures_);
         b.swap(straight_);
     }

@@ -3,6 +3,11 @@
 // resolution, or a caller's key for an image), synchronous and asynchronous
 // loads, and clean-up of textures nobody uses.
 //
+// A file asked for again under the same name reaches its cached texture
+// without resolving the name again: the cache remembers which texture each
+// name answered, and forgets it whenever its textures change or a name may
+// resolve differently (FileUtils::resolutionEpoch).
+//
 // Premultiplied alpha is an option of every load. Loads that do not pass it
 // follow the calling thread's default (premultiplied, unless a
 // ScopedStraightAlpha is alive on that thread). A straight and a premultiplied
@@ -18,6 +23,7 @@
 // Lookups marked "any thread" are locked; everything else is render thread only.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -133,6 +139,11 @@ private:
     std::string resolveKey(const std::string& key) const;
     Texture2D* lookupLocked(const std::string& key, bool premultiplied) const;
     void insert(const std::string& key, bool premultiplied, Texture2D* texture);
+    // Under mutex_: the texture a name answered last, or null (the names are
+    // forgotten first when the resolution epoch moved on).
+    Texture2D* namedLocked(const std::string& name, bool premultiplied, uint64_t epoch);
+    void rememberNameLocked(const std::string& name, bool premultiplied, Texture2D* texture, uint64_t epoch);
+    void forgetNamesLocked();
     void loaderMain();
     void ensureLoader();
     // Render thread: the job onto the loader thread's queue.
@@ -144,6 +155,11 @@ private:
     mutable std::mutex mutex_;  // guards the maps
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;  // premultiplied and caller keys
     std::unordered_map<std::string, RefPtr<Texture2D>> straight_;  // straight-alpha file textures
+    // The textures of the two maps above by the name a load asked for them
+    // (index: premultiplied), valid while namesEpoch_ is the file utilities'
+    // resolution epoch and the maps hold what they held when each was noted.
+    std::unordered_map<std::string, Texture2D*> names_[2];
+    uint64_t namesEpoch_ = 0;
 
     // Requests waiting for a decode, by slot (key + alpha variant). Render thread.
     std::unordered_map<std::string, std::vector<std::shared_ptr<detail::AsyncTextureRequest>>> waiting_;

@@ -127,6 +127,8 @@ public:
     T* getChildByName(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
     const RefVector<Node>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
+    // Room for n children in all, for a caller that knows how many it adds.
+    void reserveChildren(size_t n) { children_.reserve(n); }
     Node* getParent() const { return parent_; }
     // The scene this node is in, or null.
     Scene* getScene() const;

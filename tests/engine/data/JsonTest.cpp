@@ -215,6 +215,9 @@ TEST(Json, ChildrenInDocumentOrderWithDuplicates) {
     EXPECT_EQ(list.nameAt(0), nullptr);
     EXPECT_FALSE(list.member("0").valid());
     EXPECT_EQ(list.at(1).size(), 0);   // scalars have no children
+    // Prefetching reads nothing: any handle takes it, the tree stays as it is.
+    for (JsonValue v : {root, list, list.at(0), list.at(2), list.at(3), list.at(4)}) v.prefetch();
+    EXPECT_EQ(list.at(0).asInt(), 10);
 }
 
 TEST(Json, MalformedTextAnswersNullWithOffsetAndMessage) {

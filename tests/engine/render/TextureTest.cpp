@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -103,6 +104,56 @@ TEST_F(TextureTest, SynchronousLoadsAndBadFiles) {
     std::thread([&] { off = cache->addImage("dot.png"); }).join();
     EXPECT_EQ(off, nullptr);
     EXPECT_TRUE(log.contains("off the render thread"));
+}
+
+// A name asked again answers the texture it answered before only while the
+// name resolves as it did and the texture is still the cache's.
+TEST_F(TextureTest, ANameAskedAgainFollowsSearchPathsPurgesAndRemovals) {
+    TextureCache* cache = TextureCache::getInstance();
+    FileUtils* files = FileUtils::getInstance();
+    zt::TempDir front;
+    ASSERT_TRUE(zt::solidImage(3, 1, Color4B::WHITE)->saveToFile(front.file("dot.png")));
+    RefPtr<Texture2D> back = cache->addImage("dot.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(cache->addImage("dot.png"), back.get());
+
+    // The same name under a new first root is the other file.
+    files->setSearchPaths({front.path(), dir_.path()});
+    Texture2D* shadowing = cache->addImage("dot.png");
+    ASSERT_NE(shadowing, nullptr);
+    EXPECT_EQ(shadowing->getPixelsWide(), 3);
+    EXPECT_EQ(cache->addImage("dot.png"), shadowing);
+    // That file gone and the resolutions purged: the first root's file again.
+    std::remove(front.file("dot.png").c_str());
+    files->purgeCachedEntries();
+    EXPECT_EQ(cache->addImage("dot.png"), back.get());
+
+    // A texture taken out of the cache is loaded anew, whoever still holds it.
+    struct Removal {
+        const char* what;
+        std::function<void(Texture2D*)> remove;
+    } removals[] = {
+        {"removeTexture", [&](Texture2D* t) { cache->removeTexture(t); }},
+        {"removeTextureForKey", [&](Texture2D*) { cache->removeTextureForKey("dot.png"); }},
+        {"removeAllTextures", [&](Texture2D*) { cache->removeAllTextures(); }},
+    };
+    for (const Removal& r : removals) {
+        RefPtr<Texture2D> held = cache->addImage("dot.png");
+        ASSERT_TRUE(held) << r.what;
+        r.remove(held.get());
+        Texture2D* fresh = cache->addImage("dot.png");
+        EXPECT_NE(fresh, held.get()) << r.what;
+        EXPECT_EQ(cache->getTextureForKey("dot.png"), fresh) << r.what;
+    }
+    RefPtr<Texture2D> held = cache->addImage("dot.png");
+    held = nullptr;
+    delete pool_;  // the autoreleased references go
+    pool_ = new AutoreleasePool();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    Texture2D* reloaded = cache->addImage("dot.png");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
 }
 
 TEST_F(TextureTest, StraightAndPremultipliedLoadsOfOneFile) {
