@@ -57,6 +57,12 @@ Director::Director() {
     // is freed and serves the later ones from the heap, where a game's
     // render targets of one play stay resident through the next.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Fixing that threshold also fixes the one above which the heap's free
+    // top goes back to the system (128 KiB). The GL driver takes megabytes in
+    // small blocks for every frame and frees them at its end: returned and
+    // faulted in again each frame, they cost a 300-sprite frame 3 ms. The
+    // heap's free pages go back at scene changes instead (purgeCachedData).
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 #endif
     Scheduler::getInstance()->setActionPass([](float dt) { ActionManager::getInstance()->update(dt); });
     recomputeScale();
